@@ -1,0 +1,1 @@
+// Placeholder: the inline back-end is being written.

@@ -1,0 +1,1 @@
+// Placeholder: the modular back-end is being written.

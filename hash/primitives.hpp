@@ -1,0 +1,87 @@
+// primitives.hpp - what the three arrangements of the hash core share: the
+// constants that are operands and the one-line primitives.
+//
+// Everything here is force-inlined, so no routine of these names survives in
+// any back-end; which composite steps become routines of their own is each
+// arrangement's business and lives in its own source.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// Routine shaping.  The arrangements are what the harness measures, so the
+// compiler must neither fold an own routine into its callers (or specialise,
+// clone or merge it) nor leave a written-out step behind as a routine.
+// ---------------------------------------------------------------------------
+#define CITY_ALWAYS_INLINE [[gnu::always_inline]] inline
+#if defined(__clang__)
+// `used` keeps clang's interprocedural passes from changing the signature.
+#define CITY_OWN_ROUTINE [[gnu::noinline, gnu::used]]
+#else
+#define CITY_OWN_ROUTINE [[gnu::noinline, gnu::noipa]]
+#endif
+
+namespace city {
+
+// ---------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------
+
+// Multipliers of the 64- and 128-bit families: odd, with well-spread bits.
+inline constexpr std::uint64_t k0 = 0xc3a5c85c97cb3127ULL;
+inline constexpr std::uint64_t k1 = 0xb492b66fbe98f273ULL;
+inline constexpr std::uint64_t k2 = 0x9ae16a3b2f90404fULL;
+// Multiplier of the 128-to-64 fold.
+inline constexpr std::uint64_t kMul = 0x9ddfea08eb382d69ULL;
+
+// Multipliers of the 32-bit hash's word mixing.
+inline constexpr std::uint32_t c1 = 0xcc9e2d51U;
+inline constexpr std::uint32_t c2 = 0x1b873593U;
+// Addend of the 32-bit step h * 5 + kMurAdd.
+inline constexpr std::uint32_t kMurAdd = 0xe6546b64U;
+// Multipliers of the 32-bit final avalanche.
+inline constexpr std::uint32_t kFmix1 = 0x85ebca6bU;
+inline constexpr std::uint32_t kFmix2 = 0xc2b2ae35U;
+
+// ---------------------------------------------------------------------------
+// Loads: little-endian, any alignment, one fetch each on a little-endian host.
+// ---------------------------------------------------------------------------
+
+CITY_ALWAYS_INLINE std::uint64_t Fetch64(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) {
+        v = __builtin_bswap64(v);
+    }
+    return v;
+}
+
+CITY_ALWAYS_INLINE std::uint32_t Fetch32(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) {
+        v = __builtin_bswap32(v);
+    }
+    return v;
+}
+
+// ---------------------------------------------------------------------------
+// One-line mixing primitives
+// ---------------------------------------------------------------------------
+
+CITY_ALWAYS_INLINE std::uint64_t Rotate(std::uint64_t v, int r) { return std::rotr(v, r); }
+
+CITY_ALWAYS_INLINE std::uint32_t Rotate32(std::uint32_t v, int r) { return std::rotr(v, r); }
+
+CITY_ALWAYS_INLINE std::uint64_t ShiftMix(std::uint64_t v) { return v ^ (v >> 47); }
+
+// 2 * len in the width of the length (it wraps on a 32-bit build), widened,
+// plus k2: the multiplier of every short path of the 64-bit family.
+CITY_ALWAYS_INLINE std::uint64_t LengthMultiplier(std::size_t len) {
+    return k2 + static_cast<std::uint64_t>(len * 2);
+}
+
+} // namespace city

@@ -1,0 +1,1 @@
+// Placeholder: the shared library is being written.
