@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs, as root through apt-get, every Debian package the build and the
+# tests need, and only what is missing.  Safe to run again.
+set -euo pipefail
+
+packages=(
+    build-essential cmake clang libclang-rt-14-dev
+    libgtest-dev googletest libbenchmark-dev
+    clang-format valgrind locales
+)
+# Cross builds and their emulators: i686 Windows under Wine, i686 Linux, s390x.
+i386_packages=(wine32:i386)
+packages+=(g++-mingw-w64-i686 wine g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user)
+# Benchmarks and their report.
+packages+=(libxxhash-dev gnuplot-nox)
+
+missing=()
+for p in "${packages[@]}" "${i386_packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps: missing packages (${missing[*]}); run this script as root" >&2
+    exit 1
+fi
+if [ ${#i386_packages[@]} -gt 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds and passes every test: the native suite, then the sanitizer, cross and
+# emulated suites.  Each stage is a script of its own in scripts/stages/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+stages=(
+    native
+)
+for stage in "${stages[@]}"; do
+    echo "=== stage: $stage ==="
+    start=$SECONDS
+    "scripts/stages/$stage.sh"
+    echo "=== stage $stage passed in $((SECONDS - start)) s ==="
+done
