@@ -72,11 +72,17 @@ CITY_ALWAYS_INLINE std::uint32_t Fetch32(const char* p) {
 // One-line mixing primitives
 // ---------------------------------------------------------------------------
 
-CITY_ALWAYS_INLINE std::uint64_t Rotate(std::uint64_t v, int r) { return std::rotr(v, r); }
+CITY_ALWAYS_INLINE std::uint64_t Rotate(std::uint64_t v, int r) {
+    return std::rotr(v, r);
+}
 
-CITY_ALWAYS_INLINE std::uint32_t Rotate32(std::uint32_t v, int r) { return std::rotr(v, r); }
+CITY_ALWAYS_INLINE std::uint32_t Rotate32(std::uint32_t v, int r) {
+    return std::rotr(v, r);
+}
 
-CITY_ALWAYS_INLINE std::uint64_t ShiftMix(std::uint64_t v) { return v ^ (v >> 47); }
+CITY_ALWAYS_INLINE std::uint64_t ShiftMix(std::uint64_t v) {
+    return v ^ (v >> 47);
+}
 
 // 2 * len in the width of the length (it wraps on a 32-bit build), widened,
 // plus k2: the multiplier of every short path of the 64-bit family.

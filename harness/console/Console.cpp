@@ -2,9 +2,9 @@
 
 #include "HarnessErrors.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -94,14 +94,21 @@ void WaitForLine() {
     } while (c != EOF && c != '\n');
 }
 
-char DecimalSeparator() { return Separator(); }
+char DecimalSeparator() {
+    return Separator();
+}
 
-void SetDecimalSeparator(char separator) { Separator() = separator; }
+void SetDecimalSeparator(char separator) {
+    Separator() = separator;
+}
 
 std::string FormatFixed(long double value, int decimals) {
     char buffer[128];
     const int length = std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, value);
-    std::string text = (length < 0) ? std::string() : std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof buffer - 1));
+    std::string text =
+        (length < 0) ? std::string()
+                     : std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(length),
+                                                                 sizeof buffer - 1));
     for (char& c : text) {
         if (c == '.') {
             c = DecimalSeparator();

@@ -53,12 +53,8 @@ inline constexpr Backend kModularBackend{"modular",
                                          Modular_CityHash128,
                                          Modular_CityHash128WithSeed};
 
-inline constexpr Backend kLibraryBackend{"library",
-                                         CityHash32,
-                                         CityHash64,
-                                         CityHash64WithSeed,
-                                         CityHash64WithSeeds,
-                                         CityHash128,
+inline constexpr Backend kLibraryBackend{"library",          CityHash32,          CityHash64,
+                                         CityHash64WithSeed, CityHash64WithSeeds, CityHash128,
                                          CityHash128WithSeed};
 
 inline constexpr std::array<Backend, 3> kAllBackends{kInlineBackend, kModularBackend,

@@ -1,0 +1,89 @@
+#include "HashTestSupport.hpp"
+
+#include <stdexcept>
+
+namespace city::test {
+
+const std::vector<char>& ReferenceBuffer() {
+    static const std::vector<char> buffer = [] {
+        std::vector<char> bytes(kBufferSize);
+        std::uint64_t a = 9;
+        std::uint64_t b = 777;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            a += b;
+            b += a;
+            a = (a ^ (a >> 41)) * kSeedHigh;
+            b = (b ^ (b >> 41)) * kSeedHigh + i;
+            bytes[i] = static_cast<char>(static_cast<std::uint8_t>(b >> 37));
+        }
+        return bytes;
+    }();
+    return buffer;
+}
+
+const char* FnName(Fn fn) {
+    switch (fn) {
+    case Fn::Hash32:
+        return "CityHash32";
+    case Fn::Hash64:
+        return "CityHash64";
+    case Fn::Hash64WithSeed:
+        return "CityHash64WithSeed";
+    case Fn::Hash64WithSeeds:
+        return "CityHash64WithSeeds";
+    case Fn::Hash128Low:
+        return "CityHash128.low";
+    case Fn::Hash128High:
+        return "CityHash128.high";
+    case Fn::Hash128SeedLow:
+        return "CityHash128WithSeed.low";
+    case Fn::Hash128SeedHigh:
+        return "CityHash128WithSeed.high";
+    }
+    return "?";
+}
+
+std::uint64_t Evaluate(const Backend& backend, Fn fn, const char* s, std::size_t len) {
+    const Uint128 seed128{kSeed, kSeedHigh};
+    switch (fn) {
+    case Fn::Hash32:
+        return backend.hash32(s, len);
+    case Fn::Hash64:
+        return backend.hash64(s, len);
+    case Fn::Hash64WithSeed:
+        return backend.hash64WithSeed(s, len, kSeed);
+    case Fn::Hash64WithSeeds:
+        return backend.hash64WithSeeds(s, len, kSeed, kSeedHigh);
+    case Fn::Hash128Low:
+        return backend.hash128(s, len).low;
+    case Fn::Hash128High:
+        return backend.hash128(s, len).high;
+    case Fn::Hash128SeedLow:
+        return backend.hash128WithSeed(s, len, seed128).low;
+    case Fn::Hash128SeedHigh:
+        return backend.hash128WithSeed(s, len, seed128).high;
+    }
+    return 0;
+}
+
+std::vector<char> ResolveInput(const std::string& input) {
+    if (input.rfind("hex:", 0) == 0) {
+        std::vector<char> bytes;
+        for (std::size_t i = 4; i + 1 < input.size(); i += 2) {
+            bytes.push_back(static_cast<char>(std::stoi(input.substr(i, 2), nullptr, 16)));
+        }
+        return bytes;
+    }
+    if (input.rfind("row:", 0) == 0) {
+        const std::size_t row = std::stoul(input.substr(4));
+        const auto& buffer = ReferenceBuffer();
+        if (row == 299) {
+            return buffer;
+        }
+        const auto first = buffer.begin() + static_cast<std::ptrdiff_t>(row * row);
+        return std::vector<char>(first, first + static_cast<std::ptrdiff_t>(row));
+    }
+    throw std::invalid_argument("unknown input form: " + input);
+}
+
+} // namespace city::test

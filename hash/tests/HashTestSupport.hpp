@@ -1,0 +1,51 @@
+// HashTestSupport.hpp - what the hash tests share: the reference buffer, the
+// seeds of the published vectors, and one way to call any of the six
+// functions of any back-end by name.
+#pragma once
+
+#include "Backends.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace city::test {
+
+inline constexpr std::uint64_t kSeed = 1234567;
+inline constexpr std::uint64_t kSeedHigh = 0xc3a5c85c97cb3127ULL;
+inline constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+// The 1 MiB pseudo-random buffer the published vectors were made from.
+const std::vector<char>& ReferenceBuffer();
+
+// The eight results the published vectors give for one input.
+enum class Fn {
+    Hash32,
+    Hash64,
+    Hash64WithSeed,
+    Hash64WithSeeds,
+    Hash128Low,
+    Hash128High,
+    Hash128SeedLow,
+    Hash128SeedHigh,
+};
+
+const char* FnName(Fn fn);
+
+// The value `fn` of `backend` gives for (s, len), with the published seeds.
+std::uint64_t Evaluate(const Backend& backend, Fn fn, const char* s, std::size_t len);
+
+// Input of a case: "hex:..." literal bytes, or "row:R" a slice of the buffer.
+std::vector<char> ResolveInput(const std::string& input);
+
+// GoogleTest parameter names.
+struct BackendName {
+    std::string operator()(const testing::TestParamInfo<Backend>& info) const {
+        return info.param.name;
+    }
+};
+
+} // namespace city::test
