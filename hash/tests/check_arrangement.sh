@@ -17,22 +17,25 @@ shift 2
 
 listing=$("$objdump" -dr -C --no-show-raw-insn "$file")
 
-# One "caller<TAB>callee" line per call site (tail calls included), from
+# One "caller's base name<TAB>callee" line per call site (tail calls included), from
 # direct targets and from the relocations the assembler left to the linker.
 calls=$(awk '
-    /^[0-9a-f]+ <.*>:$/ { fn = substr($0, index($0, "<") + 1); sub(/>:$/, "", fn); next }
+    /^[0-9a-f]+ <.*>:$/ {
+        fn = substr($0, index($0, "<") + 1); sub(/>:$/, "", fn)
+        base = fn; sub(/^\(anonymous namespace\)::/, "", base); sub(/\(.*/, "", base); sub(/.*::/, "", base)
+        next
+    }
     /\t(call|jmp)/ {
         target = $0; sub(/.*</, "", target); sub(/>.*/, "", target)
         pending = (target ~ /\+0x/ || target == fn) ? 1 : 0
-        if (!pending) print fn "\t" target
+        if (!pending) print base "\t" target
         next
     }
     pending && /R_X86_64_(PLT32|PC32)/ {
-        target = $NF; sub(/-0x[0-9a-f]+$/, "", target); print fn "\t" target; pending = 0
+        target = $NF; sub(/-0x[0-9a-f]+$/, "", target); print base "\t" target; pending = 0
     }
 ' <<<"$listing")
 routines=$(grep -E '^[0-9a-f]+ <.*>:$' <<<"$listing" | sed -E 's/^[0-9a-f]+ <(.*)>:$/\1/')
-base_name() { sed -E 's/^\(anonymous namespace\):://; s/\(.*//; s/.*:://' <<<"$1"; }
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -46,7 +49,7 @@ for rule in "$@"; do
         caller=${rest%%:*} callee=${rest#*:}
         found=0
         while IFS=$'\t' read -r from to; do
-            [ "$(base_name "$from")" = "$caller" ] && [[ $to == *"$callee"* ]] && found=1
+            [ "$from" = "$caller" ] && [[ $to == *"$callee"* ]] && found=1
         done <<<"$calls"
         if [ $kind = calls ] && [ $found = 0 ]; then fail "$caller does not call $callee"; fi
         if [ $kind = avoids ] && [ $found = 1 ]; then fail "$caller calls $callee"; fi
