@@ -1,0 +1,113 @@
+// The data set: listing the data folder, loading its files or generating and
+// saving new blocks, and releasing the set.
+#include "CityHashPerformanceTest.hpp"
+
+#include "Console.hpp"
+#include "DataFiles.hpp"
+#include "HarnessErrors.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <system_error>
+
+namespace harness {
+
+TTestDataArray TestData;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kGeneratedBlocks = 256;
+constexpr std::int32_t kSmallestBlock = 12;
+constexpr std::int32_t kLargestBlock = 49151;
+constexpr int kLargestFillValue = 254;
+
+std::mt19937 GeneratorSeededFromClock() {
+    const auto ticks =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    std::seed_seq seed{static_cast<std::uint32_t>(ticks), static_cast<std::uint32_t>(ticks >> 32)};
+    return std::mt19937(seed);
+}
+
+void GenerateTestData(const std::string& folder) {
+    std::mt19937 generator = GeneratorSeededFromClock();
+    std::uniform_int_distribution<std::int32_t> drawSize(kSmallestBlock, kLargestBlock);
+    std::uniform_int_distribution<int> drawFillValue(0, kLargestFillValue);
+
+    TestData.clear();
+    TestData.resize(kGeneratedBlocks);
+
+    const std::string prefix = data_files::WithTrailingDelimiter(folder);
+    std::error_code error;
+    fs::create_directories(prefix, error);
+    const bool save = !error;
+    if (!save) {
+        WriteLine(error.message());
+    }
+
+    for (std::size_t n = 0; n < kGeneratedBlocks; ++n) {
+        TTestData& block = TestData[n];
+        block = TTestData{};
+        block.Size = drawSize(generator);
+        const auto size = static_cast<std::size_t>(block.Size);
+        block.Data = std::make_unique_for_overwrite<char[]>(size);
+        std::memset(block.Data.get(), drawFillValue(generator), size);
+        if (save) {
+            data_files::WriteDataFile(prefix + std::to_string(n) + ".cht", block.Data.get(),
+                                      block.Size);
+        }
+    }
+}
+
+} // namespace
+
+bool ListTestDataFiles(const std::string& folder, std::vector<std::string>& list) {
+    list.clear();
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        return false;
+    }
+    const std::string prefix = data_files::WithTrailingDelimiter(folder);
+    fs::directory_iterator entry(prefix, error);
+    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (!data_files::HasDataFileName(name)) {
+            continue;
+        }
+        // Follows links: a link to a folder is a folder; a link to nothing,
+        // like any other entry that is no folder, is listed as a file.
+        std::error_code notFound;
+        if (entry->is_directory(notFound)) {
+            continue;
+        }
+        list.push_back(prefix + name);
+    }
+    if (error) {
+        throw EFileError("Cannot list data folder \"" + folder + "\": " + error.message());
+    }
+    return !list.empty();
+}
+
+void LoadTestData(const std::string& folder) {
+    std::vector<std::string> files;
+    if (!ListTestDataFiles(folder, files)) {
+        GenerateTestData(folder);
+        return;
+    }
+    TestData.clear();
+    TestData.resize(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        TestData[i] = data_files::ReadDataFile(files[i]);
+    }
+}
+
+void FreeTestData() {
+    TTestDataArray().swap(TestData);
+}
+
+} // namespace harness
