@@ -1,0 +1,187 @@
+// A harness program run as a process, in a fresh working folder, with
+// standard input at its end: its whole report, its exit code and the data
+// folder it leaves behind.
+#include "ProgramUnderTest.hpp"
+#include "ReportPatterns.hpp"
+#include "RunProcess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+
+namespace harness::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDataFolder = "TovelaPerfTestData";
+
+// What a run in the C locale prints before and after the reference test's
+// verdict; on Windows the user's own separator stands.
+#if defined(_WIN32)
+constexpr char kSeparator = '.';
+const std::string kCLocale;
+#else
+constexpr char kSeparator = '.';
+const std::string kCLocale = "LC_ALL=C ";
+#endif
+
+const Lines kPassedReferenceTest = {Literal("UnitTest: OK")};
+
+struct TFileSnapshot {
+    std::string Bytes;
+    fs::file_time_type WriteTime;
+    bool operator==(const TFileSnapshot&) const = default;
+};
+using TFolderSnapshot = std::map<std::string, TFileSnapshot>;
+
+TFolderSnapshot SnapshotOf(const fs::path& folder) {
+    TFolderSnapshot snapshot;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        snapshot[entry.path().filename().string()] = {
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            entry.last_write_time()};
+    }
+    return snapshot;
+}
+
+// Each case runs in a working folder of its own, removed afterwards.
+class HashBenchProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FPreviousFolder = fs::current_path();
+        std::random_device entropy;
+        FWorkFolder =
+            fs::temp_directory_path() /
+            (std::string("hashbench-e2e-") + std::to_string(entropy()) + std::to_string(entropy()));
+        fs::create_directories(FWorkFolder);
+        fs::current_path(FWorkFolder);
+    }
+
+    void TearDown() override {
+        fs::current_path(FPreviousFolder);
+        std::error_code ignored;
+        fs::remove_all(FWorkFolder, ignored);
+    }
+
+    static std::string Program() { return ShellQuoted(ProgramUnderTest().Path.string()); }
+
+    static TProcessResult RunInCLocale() { return RunProcess(kCLocale + Program()); }
+
+    static void ExpectReport(const TProcessResult& run, const Lines& patterns) {
+        EXPECT_EQ(MismatchOf(SplitLines(run.Output), patterns), "");
+        EXPECT_EQ(run.ErrorOutput, "");
+    }
+
+    fs::path FPreviousFolder;
+    fs::path FWorkFolder;
+};
+
+TEST_F(HashBenchProgram, FirstRunPrintsTheWholeReportAndMakesTheDataFolder) {
+    const TProcessResult run = RunInCLocale();
+    ExpectReport(run, WholeReportPatterns(kPassedReferenceTest, kSeparator));
+    EXPECT_EQ(run.ExitCode, 0);
+
+    std::map<std::string, bool> dataFiles;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kDataFolder)) {
+        dataFiles[entry.path().filename().string()] = entry.is_regular_file();
+    }
+    std::map<std::string, bool> expected;
+    for (int n = 0; n < 256; ++n) {
+        expected[std::to_string(n) + ".cht"] = true;
+    }
+    EXPECT_EQ(dataFiles, expected);
+}
+
+TEST_F(HashBenchProgram, SecondRunLoadsTheSameFilesUnchanged) {
+    ASSERT_EQ(RunInCLocale().ExitCode, 0);
+    const TFolderSnapshot before = SnapshotOf(kDataFolder);
+    ASSERT_EQ(before.size(), 256u);
+
+    const TProcessResult second = RunInCLocale();
+    ExpectReport(second, WholeReportPatterns(kPassedReferenceTest, kSeparator));
+    EXPECT_EQ(second.ExitCode, 0);
+    EXPECT_TRUE(SnapshotOf(kDataFolder) == before);
+}
+
+// The error ends the performance test before its first line: the handler's
+// two lines follow its header directly, and nothing after them.
+TEST_F(HashBenchProgram, UnreadableDataFileEndsTheRunThroughTheHandler) {
+    fs::create_directory(kDataFolder);
+    try {
+        fs::create_symlink("no-such-file", kDataFolder / "x.cht");
+    } catch (const fs::filesystem_error& error) {
+        GTEST_SKIP() << "cannot make a dangling link here: " << error.what();
+    }
+    const TProcessResult run = RunInCLocale();
+    Lines patterns = ReportHeadPatterns(kPassedReferenceTest, kSeparator);
+    patterns.push_back("[A-Za-z_][A-Za-z0-9_]*: .*x\\.cht.*");
+    patterns.push_back(Literal("Abortet by ERROR. Press ENTER to exit..."));
+    ExpectReport(run, patterns);
+    EXPECT_EQ(run.ExitCode, 1);
+}
+
+#if !defined(_WIN32)
+TEST_F(HashBenchProgram, FullOutputDeviceGivesAFailingExitCode) {
+    const TProcessResult run = RunProcess(kCLocale + Program() + " > /dev/full");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.ErrorOutput, "");
+}
+
+// A locale with a decimal comma, made in the test set-up when it was missing.
+constexpr const char* kGermanLocale = "de_DE.UTF-8";
+
+bool LocaleIsInstalled(const char* name) {
+    const bool installed = std::setlocale(LC_ALL, name) != nullptr;
+    std::setlocale(LC_ALL, "C");
+    return installed;
+}
+
+TEST_F(HashBenchProgram, DecimalCommaOfTheLocaleShowsInEveryTime) {
+    if (!LocaleIsInstalled(kGermanLocale)) {
+        GTEST_SKIP() << kGermanLocale << " is not installed and could not be made";
+    }
+    const TProcessResult run = RunProcess(std::string("LC_ALL=") + kGermanLocale + " " + Program());
+    ExpectReport(run, WholeReportPatterns(kPassedReferenceTest, ','));
+    EXPECT_EQ(run.ExitCode, 0);
+}
+#endif
+
+// A program that binds the shared library Ostrand when it starts.
+class SharedLibraryProgram : public HashBenchProgram {};
+
+TEST_F(SharedLibraryProgram, DoesNotStartWithoutTheLibraryBesideIt) {
+    const fs::path alone = FWorkFolder / "alone" / ProgramUnderTest().Path.filename();
+    fs::create_directory(alone.parent_path());
+    fs::copy_file(ProgramUnderTest().Path, alone);
+    const TProcessResult run = RunProcess(ShellQuoted(alone.string()));
+    EXPECT_EQ(run.Output, "");
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_FALSE(fs::exists(kDataFolder));
+}
+
+// A program built with a back-end whose every result is wrong.
+class WrongBackendProgram : public HashBenchProgram {};
+
+// Every check is reported, the run goes on to its end, and the exit code says
+// that it failed.
+TEST_F(WrongBackendProgram, ReportsEveryMismatchRunsOnAndExitsWithOne) {
+    Lines referenceTest(2400, "#[0-9]+: CityHash[A-Za-z0-9.]+ - ERROR: expected 0x[0-9a-f]+, "
+                              "but got 0x[0-9a-f]+");
+    referenceTest.push_back(Literal("UnitTest: FAIL with 2400 error(s)"));
+    const TProcessResult run = RunInCLocale();
+    ExpectReport(run, WholeReportPatterns(referenceTest, kSeparator));
+    EXPECT_EQ(run.ExitCode, 1);
+}
+
+} // namespace
+} // namespace harness::e2e
