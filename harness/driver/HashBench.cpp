@@ -1,10 +1,5 @@
-// HashBench.cpp - the main block of the three harness programs, which differ
-// only in the hash back-end that they are linked with.
-//
-// It times the reference test, runs the performance test on the data folder
-// and waits for ENTER.  Any exception ends the run through the one handler
-// below, which reports it and also waits for ENTER.  The exit code is 0 only
-// when the reference test passed and the run came to its end.
+#include "HashBench.hpp"
+
 #include "CityHashPerformanceTest.hpp"
 #include "CityHashUnitTest.hpp"
 #include "Console.hpp"
@@ -12,7 +7,6 @@
 #include "HarnessErrors.hpp"
 #include "i_Timer.hpp"
 
-#include <csignal>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -74,12 +68,7 @@ void ReportAbort(const std::exception& error) {
 
 } // namespace
 
-int main() {
-#if !defined(_WIN32)
-    // A reader that has gone away makes the next write fail like any other
-    // failed write, instead of ending the process by a signal.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+int harness::RunHashBench() {
     try {
         RunMainSequence();
         return harness::UnitTestPassed() ? kExitSuccess : kExitFailure;
