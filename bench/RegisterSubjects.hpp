@@ -1,0 +1,12 @@
+// RegisterSubjects.hpp - adds every subject to Google Benchmark's registry.
+#pragma once
+
+namespace bench {
+
+// Registers, for each function of each back-end and each peer, one benchmark
+// per input length and mode, named "<mode>/<function>/<implementation>/<length>"
+// with mode "throughput" or "latency" and implementation "inline", "modular",
+// "library" or "xxhash"; and the clock sample "clock/add_chain/core/0".
+void RegisterSubjects();
+
+} // namespace bench
