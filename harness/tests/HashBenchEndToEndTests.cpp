@@ -15,7 +15,15 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#endif
 
 namespace harness::e2e {
 namespace {
@@ -113,15 +121,38 @@ TEST_F(HashBenchProgram, SecondRunLoadsTheSameFilesUnchanged) {
     EXPECT_TRUE(SnapshotOf(kDataFolder) == before);
 }
 
+// A data file named "x.cht" that the program cannot read while the case
+// holds it: a link to nothing on POSIX (permissions do not stop root), a file
+// opened without sharing on Windows.
+class TUnreadableDataFile {
+public:
+    explicit TUnreadableDataFile(const fs::path& path) {
+#if defined(_WIN32)
+        if (_sopen_s(&FDescriptor, path.string().c_str(), _O_CREAT | _O_RDWR | _O_BINARY,
+                     _SH_DENYRW, _S_IREAD | _S_IWRITE) != 0) {
+            throw std::runtime_error("cannot hold " + path.string() + " open");
+        }
+#else
+        fs::create_symlink("no-such-file", path);
+#endif
+    }
+    ~TUnreadableDataFile() {
+#if defined(_WIN32)
+        _close(FDescriptor);
+#endif
+    }
+    TUnreadableDataFile(const TUnreadableDataFile&) = delete;
+    TUnreadableDataFile& operator=(const TUnreadableDataFile&) = delete;
+
+private:
+    [[maybe_unused]] int FDescriptor = -1;
+};
+
 // The error ends the performance test before its first line: the handler's
 // two lines follow its header directly, and nothing after them.
 TEST_F(HashBenchProgram, UnreadableDataFileEndsTheRunThroughTheHandler) {
     fs::create_directory(kDataFolder);
-    try {
-        fs::create_symlink("no-such-file", kDataFolder / "x.cht");
-    } catch (const fs::filesystem_error& error) {
-        GTEST_SKIP() << "cannot make a dangling link here: " << error.what();
-    }
+    const TUnreadableDataFile unreadable(kDataFolder / "x.cht");
     const TProcessResult run = RunInCLocale();
     Lines patterns = ReportHeadPatterns(kPassedReferenceTest, kSeparator);
     patterns.push_back("[A-Za-z_][A-Za-z0-9_]*: .*x\\.cht.*");
