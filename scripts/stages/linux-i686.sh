@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The native suite as 32-bit x86 Linux, where size_t is 32 bits: cross-built
+# with the i686 GNU toolchain, every test program run under qemu-i386.  The
+# end-to-end tests start the harness programs through the shell, so those
+# run directly on the host's 32-bit support (the i386 C and C++ libraries
+# that wine32 brings in).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+cmake --preset linux-i686
+cmake --build --preset linux-i686 -j "$jobs"
+ctest --preset linux-i686 -j "$jobs"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The hash core and its tests, and the harness's in-process tests, on a
+# big-endian host: cross-built for s390x, every test program run under
+# qemu-s390x.  The s390x test preset leaves out the end-to-end tests, which
+# start the harness programs through the shell, where no emulator stands in
+# front of them.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+cmake --preset s390x
+cmake --build --preset s390x -j "$jobs"
+ctest --preset s390x -j "$jobs"
