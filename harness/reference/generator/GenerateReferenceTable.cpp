@@ -1,5 +1,6 @@
 // generate-reference-table: writes the source of the reference table
-// (CityHashUnitTestData.cpp) to the file named by its argument.
+// (CityHashUnitTestData.cpp) to the file named by its first argument and, when
+// a second one is given, the same vectors as JSON (VectorFile.hpp) to that.
 //
 // Linked with a back-end that is known to be right, it computes the checked
 // columns of every row from the same buffer, slices and seeds as the reference
@@ -7,6 +8,7 @@
 // 299 carry the reference values known for them, every other row 0.
 #include "CityHash.h"
 #include "ReferenceInputs.hpp"
+#include "VectorFile.hpp"
 
 #include <array>
 #include <cstdint>
@@ -111,27 +113,39 @@ constexpr const char* kTail = R"(}};
 } // namespace harness
 )";
 
+bool WriteFile(const char* path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "generate-reference-table: cannot write %s\n", path);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: generate-reference-table <output file>\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: generate-reference-table <table source> [<vector file>]\n", stderr);
         return 2;
     }
     std::vector<char> buffer(harness::TestBufferSize);
     harness::FillTestSequence(buffer);
 
+    std::vector<TRow> rows;
     std::string source = kHead;
     for (int row = 0; row < ReferenceRowCount; ++row) {
-        source += RowSource(ComputeRow(buffer, row), row);
+        rows.push_back(ComputeRow(buffer, row));
+        source += RowSource(rows.back(), row);
     }
     source += kTail;
 
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << source;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "generate-reference-table: cannot write %s\n", argv[1]);
+    if (!WriteFile(argv[1], source)) {
+        return 1;
+    }
+    if (argc == 3 && !WriteFile(argv[2], harness::VectorFileJson(rows, buffer))) {
         return 1;
     }
     return 0;

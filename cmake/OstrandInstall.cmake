@@ -1,0 +1,72 @@
+# Install rules and packages of Ostrand: the shared library with its SONAME
+# link, the public headers, a CMake package (find_package(Ostrand CONFIG) gives
+# Ostrand::Ostrand) and the pkg-config file ostrand.pc.  The three harness
+# programs are installed beside the library's run path.  Included by the
+# top-level project when it is built on its own or with OSTRAND_INSTALL.
+include(CMakePackageConfigHelpers)
+
+set(OSTRAND_CMAKE_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/Ostrand")
+set(OSTRAND_PUBLIC_HEADERS
+    "${PROJECT_SOURCE_DIR}/hash/include/CityHash.h"
+    "${PROJECT_SOURCE_DIR}/hash/include/CityHash.hpp"
+    "${OSTRAND_GENERATED_INCLUDE_DIR}/OstrandVersion.h")
+
+# The module interface target carries the include directory, so it is
+# exported with the library (as Ostrand::cityhash_interface).
+install(TARGETS Ostrand cityhash_interface
+    EXPORT OstrandTargets
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
+    LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime
+        NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
+install(FILES ${OSTRAND_PUBLIC_HEADERS}
+    DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" COMPONENT development)
+if(WIN32)
+    # The ordinals, for linkers and languages that bind by module definition.
+    install(FILES "${PROJECT_SOURCE_DIR}/shared-library/Ostrand.def"
+        DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
+endif()
+
+install(EXPORT OstrandTargets
+    NAMESPACE Ostrand::
+    DESTINATION "${OSTRAND_CMAKE_PACKAGE_DIR}"
+    COMPONENT development)
+configure_package_config_file("${CMAKE_CURRENT_LIST_DIR}/OstrandConfig.cmake.in"
+    "${PROJECT_BINARY_DIR}/OstrandConfig.cmake"
+    INSTALL_DESTINATION "${OSTRAND_CMAKE_PACKAGE_DIR}")
+# 1.x satisfies any request for 1.y with y <= x; the pointer size must match.
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/OstrandConfigVersion.cmake"
+    COMPATIBILITY SameMajorVersion)
+install(FILES "${PROJECT_BINARY_DIR}/OstrandConfig.cmake"
+    "${PROJECT_BINARY_DIR}/OstrandConfigVersion.cmake"
+    DESTINATION "${OSTRAND_CMAKE_PACKAGE_DIR}" COMPONENT development)
+
+# ostrand.pc finds the prefix from its own place, so the installed tree can
+# be moved (and installed with cmake --install --prefix).
+function(ostrand_pc_path out dir)
+    if(IS_ABSOLUTE "${dir}")
+        set(${out} "${dir}" PARENT_SCOPE)
+    else()
+        set(${out} "\${prefix}/${dir}" PARENT_SCOPE)
+    endif()
+endfunction()
+file(RELATIVE_PATH OSTRAND_PC_PREFIX_FROM_PCFILEDIR
+    "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMAKE_INSTALL_PREFIX}")
+string(REGEX REPLACE "/$" "" OSTRAND_PC_PREFIX_FROM_PCFILEDIR "${OSTRAND_PC_PREFIX_FROM_PCFILEDIR}")
+ostrand_pc_path(OSTRAND_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+ostrand_pc_path(OSTRAND_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/ostrand.pc.in" "${PROJECT_BINARY_DIR}/ostrand.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/ostrand.pc"
+    DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT development)
+
+# The harness programs.  hashbench-library finds the library through its
+# run path, relative to its own place.
+file(RELATIVE_PATH OSTRAND_BIN_TO_LIB "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
+foreach(program IN ITEMS hashbench-inline hashbench-modular hashbench-library)
+    if(TARGET ${program})
+        if(NOT WIN32)
+            set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${OSTRAND_BIN_TO_LIB}")
+        endif()
+        install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT programs)
+    endif()
+endforeach()

@@ -1,0 +1,43 @@
+# Installs the build into a fresh prefix and checks the layout: the library
+# with its SONAME and linker-name links, the public headers, the CMake and
+# pkg-config packages, and installed programs that find the installed library.
+include("${CMAKE_CURRENT_LIST_DIR}/ConsumerSupport.cmake")
+
+file(REMOVE_RECURSE "${PREFIX}")
+run_checked("cmake --install" ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}")
+
+set(lib "${PREFIX}/${LIBDIR}")
+set(missing "")
+foreach(file IN ITEMS
+        "${lib}/${LIBRARY_FILE}" "${lib}/${SONAME_FILE}" "${lib}/${LINKER_FILE}"
+        "${PREFIX}/${INCLUDEDIR}/CityHash.h" "${PREFIX}/${INCLUDEDIR}/CityHash.hpp"
+        "${PREFIX}/${INCLUDEDIR}/OstrandVersion.h"
+        "${lib}/cmake/Ostrand/OstrandConfig.cmake" "${lib}/cmake/Ostrand/OstrandConfigVersion.cmake"
+        "${lib}/cmake/Ostrand/OstrandTargets.cmake" "${lib}/pkgconfig/ostrand.pc")
+    if(NOT EXISTS "${file}")
+        list(APPEND missing "${file}")
+    endif()
+endforeach()
+if(missing)
+    message(FATAL_ERROR "not installed: ${missing}")
+endif()
+foreach(link IN ITEMS "${SONAME_FILE}" "${LINKER_FILE}")
+    if(NOT IS_SYMLINK "${lib}/${link}")
+        message(FATAL_ERROR "${lib}/${link} is not a symbolic link")
+    endif()
+endforeach()
+
+# The loader's own account of what an installed program binds (nothing runs).
+foreach(program IN LISTS LIBRARY_PROGRAMS)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_TRACE_LOADED_OBJECTS=1
+            "${PREFIX}/bin/${program}"
+        OUTPUT_VARIABLE trace RESULT_VARIABLE status)
+    set(bound "")
+    if(status EQUAL 0 AND trace MATCHES "${SONAME_FILE} => ([^ \t\n]+)")
+        file(REAL_PATH "${CMAKE_MATCH_1}" bound)
+    endif()
+    file(REAL_PATH "${lib}/${SONAME_FILE}" expected)
+    if(NOT bound STREQUAL expected)
+        message(FATAL_ERROR "installed ${program} does not bind ${expected}:\n${trace}")
+    endif()
+endforeach()

@@ -1,0 +1,192 @@
+"""The Python module against the published vectors and the in-process back-ends.
+
+OSTRAND_HASH_CLI names the helper program that prints the results of the
+inline and the modular back-end (packaging/tests/hash_cli.cpp); without it the
+comparison with them is skipped.
+"""
+
+import array
+import json
+import os
+import pathlib
+import random
+import subprocess
+import unittest
+
+import ostrand
+
+REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
+VECTOR_FILE = REPOSITORY / "docs" / "vectors" / "CityHashVectors.json"
+MASK64 = (1 << 64) - 1
+
+
+def generate_buffer(description, size):
+    """The first `size` bytes of the test buffer, from the vector file's description."""
+    parameters = description["parameters"]
+    a, b = parameters["a"], parameters["b"]
+    multiplier = int(parameters["multiplier"], 16)
+    xor_shift, byte_shift = parameters["xor_shift"], parameters["byte_shift"]
+    buffer = bytearray(size)
+    for i in range(size):
+        a = (a + b) & MASK64
+        b = (b + a) & MASK64
+        a = ((a ^ (a >> xor_shift)) * multiplier) & MASK64
+        b = ((b ^ (b >> xor_shift)) * multiplier + i) & MASK64
+        buffer[i] = (b >> byte_shift) & 0xFF
+    return bytes(buffer)
+
+
+def pair(halves):
+    """A 128-bit int from the file's [low, high]."""
+    low, high = (int(half, 16) for half in halves)
+    return high << 64 | low
+
+
+def all_six(data, seed0, seed1):
+    """The six results for data, with the seeds that hash_cli uses."""
+    return (
+        ostrand.city_hash32(data),
+        ostrand.city_hash64(data),
+        ostrand.city_hash64_with_seed(data, seed0),
+        ostrand.city_hash64_with_seeds(data, seed0, seed1),
+        ostrand.city_hash128(data),
+        ostrand.city_hash128_with_seed(data, seed1 << 64 | seed0),
+    )
+
+
+class PublishedVectorsTest(unittest.TestCase):
+    """Every row of the vector file whose slice lies in the buffer's first part.
+
+    The row over the whole 1 MiB buffer is left out: generating the buffer in
+    Python takes a second and checks nothing that the other rows do not.
+    """
+
+    @classmethod
+    def setUpClass(cls):
+        vectors = json.loads(VECTOR_FILE.read_text())
+        description = vectors["buffer"]
+        cls.rows = [row for row in vectors["rows"] if row["length"] < description["size"]]
+        end = max(row["offset"] + row["length"] for row in cls.rows)
+        cls.buffer = memoryview(generate_buffer(description, end))
+        cls.first_bytes = description["first_bytes"]
+
+    def test_buffer_starts_as_described(self):
+        self.assertEqual(self.buffer[:8].hex(), self.first_bytes)
+
+    def test_every_row(self):
+        self.assertEqual(len(self.rows), 299)
+        for row in self.rows:
+            with self.subTest(offset=row["offset"], length=row["length"]):
+                data = self.buffer[row["offset"] : row["offset"] + row["length"]]
+                seeds = row["seeds"]
+                seed0, seed1 = (int(seed, 16) for seed in seeds["CityHash64WithSeeds"])
+                actual = {
+                    "CityHash32": ostrand.city_hash32(data),
+                    "CityHash64": ostrand.city_hash64(data),
+                    "CityHash64WithSeed": ostrand.city_hash64_with_seed(
+                        data, int(seeds["CityHash64WithSeed"], 16)
+                    ),
+                    "CityHash64WithSeeds": ostrand.city_hash64_with_seeds(data, seed0, seed1),
+                    "CityHash128": ostrand.city_hash128(data),
+                    "CityHash128WithSeed": ostrand.city_hash128_with_seed(
+                        data, pair(seeds["CityHash128WithSeed"])
+                    ),
+                }
+                expected = {
+                    name: pair(row[name]) if name.startswith("CityHash128") else int(row[name], 16)
+                    for name in actual
+                }
+                self.assertEqual(actual, expected)
+
+
+class InputsTest(unittest.TestCase):
+    """Every bytes-like form of the same bytes hashes alike; wrong inputs are refused."""
+
+    DATA = bytes(range(256)) * 3 + b"tail"
+    SEED0, SEED1 = 0x0123456789ABCDEF, 0xFEDCBA9876543210
+
+    def test_bytes_like_forms(self):
+        words = self.DATA[: len(self.DATA) // 4 * 4]
+        forms = [
+            ("bytearray", bytearray(self.DATA), self.DATA),
+            ("memoryview of bytes", memoryview(self.DATA), self.DATA),
+            ("read-only slice", memoryview(b"xyz" + self.DATA + b"!")[3:-1], self.DATA),
+            ("writable slice", memoryview(bytearray(b"x" + self.DATA))[1:], self.DATA),
+            ("array of bytes", array.array("B", self.DATA), self.DATA),
+            ("array of words, read as their bytes", array.array("I", words), words),
+        ]
+        for name, data, same_as in forms:
+            with self.subTest(name):
+                self.assertEqual(
+                    all_six(data, self.SEED0, self.SEED1), all_six(same_as, self.SEED0, self.SEED1)
+                )
+
+    def test_empty_inputs(self):
+        expected = all_six(b"", self.SEED0, self.SEED1)
+        for data in (bytearray(), memoryview(b"abc")[3:], array.array("B")):
+            with self.subTest(type(data).__name__):
+                self.assertEqual(all_six(data, self.SEED0, self.SEED1), expected)
+
+    def test_refused_data(self):
+        for data, error in [
+            ("abc", TypeError),
+            (None, TypeError),
+            (12, TypeError),
+            (memoryview(b"abcdef")[::2], BufferError),
+        ]:
+            with self.subTest(data=data):
+                with self.assertRaises(error):
+                    ostrand.city_hash64(data)
+
+    def test_seed_range(self):
+        # The largest seeds are taken ...
+        ostrand.city_hash64_with_seeds(b"a", MASK64, MASK64)
+        ostrand.city_hash128_with_seed(b"a", (1 << 128) - 1)
+        # ... and nothing beyond them is cut down to size.
+        for function, arguments, error in [
+            (ostrand.city_hash64_with_seed, (b"a", -1), ValueError),
+            (ostrand.city_hash64_with_seed, (b"a", 1 << 64), ValueError),
+            (ostrand.city_hash64_with_seeds, (b"a", 0, 1 << 64), ValueError),
+            (ostrand.city_hash128_with_seed, (b"a", 1 << 128), ValueError),
+            (ostrand.city_hash128_with_seed, (b"a", -1), ValueError),
+            (ostrand.city_hash64_with_seed, (b"a", 1.0), TypeError),
+        ]:
+            with self.subTest(function=function.__name__, seeds=arguments[1:]):
+                with self.assertRaises(error):
+                    function(*arguments)
+
+
+@unittest.skipUnless(os.environ.get("OSTRAND_HASH_CLI"), "OSTRAND_HASH_CLI is not set")
+class NativeBackendsTest(unittest.TestCase):
+    """Random inputs and seeds: the module gives what the inline and the modular back-end give."""
+
+    def test_random_cases(self):
+        generator = random.Random(20240611)
+        lengths = list(range(301)) + [generator.randrange(301, 5000) for _ in range(40)]
+        backing = bytes(generator.getrandbits(8) for _ in range(5000 + 16))
+        cases = []
+        for length in lengths:
+            offset = generator.randrange(16)
+            data = memoryview(backing)[offset : offset + length]
+            cases.append((data, generator.getrandbits(64), generator.getrandbits(64)))
+        request = "".join(f"{data.hex() or '-'} {s0:x} {s1:x}\n" for data, s0, s1 in cases)
+        completed = subprocess.run(
+            [os.environ["OSTRAND_HASH_CLI"]],
+            input=request,
+            capture_output=True,
+            text=True,
+            check=True,
+        )
+        lines = completed.stdout.splitlines()
+        self.assertEqual(len(lines), 2 * len(cases))
+        for index, (data, seed0, seed1) in enumerate(cases):
+            h32, h64, h64s, h64ss, h128, h128s = all_six(data, seed0, seed1)
+            mine = [h32, h64, h64s, h64ss, h128 & MASK64, h128 >> 64, h128s & MASK64, h128s >> 64]
+            for line in lines[2 * index : 2 * index + 2]:
+                backend, *values = line.split()
+                with self.subTest(backend=backend, length=len(data)):
+                    self.assertEqual(mine, [int(value, 16) for value in values])
+
+
+if __name__ == "__main__":
+    unittest.main()
