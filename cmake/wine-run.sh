@@ -19,16 +19,22 @@ export WINEDEBUG=-all
 # No debugger on a crash; no offer to install the .NET or HTML engines when
 # the prefix is made.
 export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=;mshtml="
+# A program finds its DLLs beside itself, as on Windows, and nowhere else that
+# the caller's environment happens to name.
+unset WINEPATH
 
 # The first program to run makes the prefix; tests started in parallel wait
-# for it instead of making it at the same time.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    mkdir -p "$(dirname "$WINEPREFIX")"
+# for it instead of making it at the same time.  The marker is written once
+# the prefix is complete, since a running Wine server keeps the registry in
+# memory and writes it out only later.
+ready="$WINEPREFIX/.prefix-complete"
+if [ ! -f "$ready" ]; then
+    mkdir -p "$WINEPREFIX"
     (
         flock 9
-        if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        if [ ! -f "$ready" ]; then
             wineboot --init >/dev/null 2>&1
-            wineserver --wait
+            touch "$ready"
         fi
     ) 9>"$WINEPREFIX.lock"
 fi

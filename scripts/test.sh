@@ -7,6 +7,7 @@ scripts/install-deps.sh
 
 stages=(
     native
+    windows
 )
 for stage in "${stages[@]}"; do
     echo "=== stage: $stage ==="
