@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <clocale>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,13 +30,13 @@ namespace fs = std::filesystem;
 
 const fs::path kDataFolder = "TovelaPerfTestData";
 
-// What a run in the C locale prints before and after the reference test's
-// verdict; on Windows the user's own separator stands.
-#if defined(_WIN32)
+// Runs start in the C locale, whose decimal separator is a full stop.  On
+// Windows the separator comes from the user's settings, which are taken to
+// give one as well.
 constexpr char kSeparator = '.';
+#if defined(_WIN32)
 const std::string kCLocale;
 #else
-constexpr char kSeparator = '.';
 const std::string kCLocale = "LC_ALL=C ";
 #endif
 
