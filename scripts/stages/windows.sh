@@ -16,12 +16,12 @@ native_program="$PWD/build/release/bin/hashbench-inline"
 cmake --preset windows-i686 "-DOSTRAND_NATIVE_HASHBENCH=$native_program"
 cmake --build --preset windows-i686 -j "$jobs"
 
+# The build made the prefix; its Wine server may still be on its way out.
 export WINEPREFIX="$PWD/$build/wine-prefix"
-mkdir -p "$WINEPREFIX"
+wineserver -w
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
-# Makes the prefix on the first run, and starts Wine's own services before
-# the first test is timed.
+# Starts Wine's own services before the first test is timed.
 cmake/wine-run.sh "$WINEPREFIX" cmd /c exit
 
 ctest --preset windows-i686 -j "$jobs"

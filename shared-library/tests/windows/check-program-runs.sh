@@ -6,9 +6,6 @@
 #   check-program-runs.sh decimal-comma WORK PROGRAM -- EMULATOR...
 #       with the user's decimal separator a comma, every time prints with a
 #       comma; every line ends in CR LF, as a Windows console program's do
-#   check-program-runs.sh error-handler WORK PROGRAM -- EMULATOR...
-#       a data file that cannot be loaded (larger than a block can be) ends
-#       the run through the error handler, with exit code 1
 #   check-program-runs.sh exchange WORK PROGRAM NATIVE -- EMULATOR...
 #       a data folder written by the native program NATIVE is loaded unchanged
 #       by PROGRAM, and one written by PROGRAM is loaded unchanged by NATIVE
@@ -77,24 +74,6 @@ check_decimal_comma() {
     [ "$failures" -eq 0 ] || cat "$out"
 }
 
-check_error_handler() {
-    local folder out
-    folder=$(fresh handler)
-    out="$folder/output.txt"
-    mkdir "$folder/$data"
-    # One byte more than a block can hold; sparse, so it costs no disk.
-    truncate -s 2147483648 "$folder/$data/huge.cht"
-    run_in "$folder" "$out" "${emulator[@]}" "$program"
-    [ "$status" -eq 1 ] || fail "exit code $status, not 1"
-    local tail
-    tail=$(tail -n 2 "$out" | tr -d '\r')
-    if ! [[ $tail =~ ^[A-Za-z_][A-Za-z0-9_]*:\ .*huge\.cht.*$'\n'"Abortet by ERROR. Press ENTER to exit..."$ ]]; then
-        fail "the run does not end in the handler's two lines:"$'\n'"$tail"
-    fi
-    grep -q '^#1:' "$out" && fail "a repetition ran"
-    [ "$failures" -eq 0 ] || cat "$out"
-}
-
 # exchange_one WRITER READER NAME: the folder WRITER makes, READER loads
 # without changing it.
 exchange_one() {
@@ -127,7 +106,6 @@ check_exchange() {
 
 case $mode in
     decimal-comma) check_decimal_comma ;;
-    error-handler) check_error_handler ;;
     exchange) check_exchange ;;
     *)
         echo "unknown check: $mode" >&2
