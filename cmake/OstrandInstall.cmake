@@ -70,3 +70,7 @@ foreach(program IN ITEMS hashbench-inline hashbench-modular hashbench-library)
         install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT programs)
     endif()
 endforeach()
+
+if(WIN32)
+    include(OstrandPackage)
+endif()

@@ -1,4 +1,5 @@
 # Helpers of the consumer tests (cmake -P scripts).
+cmake_policy(VERSION 3.25)
 
 # run_checked(<what> <command>...): runs the command, fails the test with its
 # output unless it exits with 0.
@@ -10,9 +11,11 @@ function(run_checked what)
 endfunction()
 
 # expect_output(<expected line> <command>...): runs the command and fails the
-# test unless it exits with 0 and prints exactly the expected line.
+# test unless it exits with 0 and prints exactly the expected line (with
+# either line end).
 function(expect_output expected)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    string(REPLACE "\r\n" "\n" out "${out}")
     if(NOT status EQUAL 0 OR NOT out STREQUAL "${expected}\n")
         message(FATAL_ERROR "${ARGN}\nexit code ${status}, printed:\n${out}${err}\nexpected:\n${expected}")
     endif()
