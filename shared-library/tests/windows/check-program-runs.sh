@@ -31,8 +31,9 @@ fail() {
 
 data=TovelaPerfTestData
 
-# run_in FOLDER OUTPUT COMMAND...: runs in a fresh copy of nothing but FOLDER,
-# standard output to OUTPUT; sets $status.
+# run_in FOLDER OUTPUT COMMAND...: runs COMMAND in FOLDER with standard input
+# at its end, standard output to OUTPUT and standard error beside it; sets
+# $status to its exit code.
 run_in() {
     local folder=$1 output=$2
     shift 2
@@ -46,7 +47,7 @@ snapshot() {
 }
 
 fresh() {
-    rm -rf "$work/$1"
+    rm -rf "${work:?}/$1"
     mkdir -p "$work/$1"
     echo "$work/$1"
 }
@@ -69,13 +70,15 @@ check_decimal_comma() {
     local lines crlf
     lines=$(wc -l <"$out")
     crlf=$(grep -c $'\r$' "$out" || true)
-    [ "$lines" -gt 0 ] && [ "$crlf" -eq "$lines" ] || fail "$crlf of $lines lines end in CR LF"
+    if [ "$lines" -eq 0 ] || [ "$crlf" -ne "$lines" ]; then
+        fail "$crlf of $lines lines end in CR LF"
+    fi
     [ -s "$out.stderr" ] && fail "standard error: $(head -3 "$out.stderr")"
     [ "$failures" -eq 0 ] || cat "$out"
 }
 
 # exchange_one WRITER READER NAME: the folder WRITER makes, READER loads
-# without changing it.
+# without changing it.  WRITER and READER are command lines split at blanks.
 exchange_one() {
     local name=$3 folder before after
     local -a writer reader
