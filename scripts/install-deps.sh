@@ -13,6 +13,8 @@ i386_packages=(wine32:i386)
 packages+=(g++-mingw-w64-i686 wine g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user)
 # Benchmarks and their report.
 packages+=(libxxhash-dev gnuplot-nox)
+# The package tests: pkg-config consumers and the Python module.
+packages+=(pkgconf python3)
 
 missing=()
 for p in "${packages[@]}" "${i386_packages[@]}"; do

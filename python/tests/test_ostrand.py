@@ -6,6 +6,7 @@ comparison with them is skipped.
 """
 
 import array
+import doctest
 import json
 import os
 import pathlib
@@ -186,6 +187,12 @@ class NativeBackendsTest(unittest.TestCase):
                 backend, *values = line.split()
                 with self.subTest(backend=backend, length=len(data)):
                     self.assertEqual(mine, [int(value, 16) for value in values])
+
+
+def load_tests(loader, tests, pattern):
+    """The examples of the module's documentation run with the tests."""
+    tests.addTests(doctest.DocTestSuite(ostrand))
+    return tests
 
 
 if __name__ == "__main__":
