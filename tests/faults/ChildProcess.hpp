@@ -1,0 +1,38 @@
+// ChildProcess.hpp - runs a program as a child process in a working folder of
+// the caller's choice, with standard input at its end, standard output in one
+// of the states the fault tests need, and a deadline.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace faults {
+
+enum class StandardOutput {
+    Captured,   // a pipe that the caller reads to the end
+    Closed,     // no descriptor 1 at all
+    Full,       // /dev/full: every write fails with "no space"
+    ReaderGone, // a pipe whose reading end is closed before the child starts
+};
+
+struct ChildOptions {
+    std::vector<std::string> command; // the program and its arguments
+    std::filesystem::path workingFolder;
+    StandardOutput output = StandardOutput::Captured;
+    std::chrono::seconds deadline{30};
+};
+
+struct ChildResult {
+    bool timedOut = false; // the deadline passed and the child was killed
+    int exitCode = -1;     // when the child exited
+    int signal = 0;        // when a signal ended the child
+    std::string output;    // standard output, when captured
+    std::string errorOutput;
+};
+
+// Runs the child in the C locale, so that its report is locale-independent.
+ChildResult RunChild(const ChildOptions& options);
+
+} // namespace faults

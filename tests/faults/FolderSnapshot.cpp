@@ -1,0 +1,50 @@
+#include "FolderSnapshot.hpp"
+
+#include <fstream>
+#include <iterator>
+
+namespace faults {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Larger files (the sparse oversized one) are compared by their size alone.
+constexpr std::uintmax_t kLargestReadFile = std::uintmax_t{1} << 20;
+
+EntrySnapshot SnapshotOfEntry(const fs::directory_entry& entry) {
+    const fs::file_status status = entry.symlink_status();
+    if (fs::is_symlink(status)) {
+        return {"link", 0, fs::read_symlink(entry.path()).string()};
+    }
+    if (fs::is_directory(status)) {
+        return {"folder", 0, ""};
+    }
+    if (fs::is_fifo(status)) {
+        return {"fifo", 0, ""};
+    }
+    if (!fs::is_regular_file(status)) {
+        return {"other", 0, ""};
+    }
+    const std::uintmax_t size = entry.file_size();
+    std::string contents;
+    if (size <= kLargestReadFile) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return {"file", size, contents};
+}
+
+} // namespace
+
+FolderSnapshot SnapshotOf(const fs::path& folder) {
+    FolderSnapshot snapshot;
+    if (!fs::is_directory(fs::symlink_status(folder))) {
+        return snapshot;
+    }
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        snapshot[fs::relative(entry.path(), folder).string()] = SnapshotOfEntry(entry);
+    }
+    return snapshot;
+}
+
+} // namespace faults

@@ -1,0 +1,25 @@
+// FolderSnapshot.hpp - what a folder holds, entry by entry, so that a test can
+// show that a run changed nothing that was already on disk.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace faults {
+
+struct EntrySnapshot {
+    std::string kind;     // "file", "folder", "link", "fifo", "other"
+    std::uintmax_t size;  // of a file
+    std::string contents; // of a file up to 1 MiB, the target of a link
+    bool operator==(const EntrySnapshot&) const = default;
+};
+
+// Keyed by the path relative to the folder, sub-folders included; empty when
+// the folder does not exist.
+using FolderSnapshot = std::map<std::string, EntrySnapshot>;
+
+FolderSnapshot SnapshotOf(const std::filesystem::path& folder);
+
+} // namespace faults
