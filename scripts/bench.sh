@@ -7,8 +7,8 @@
 #    optimised preset (build/bench).
 # 2. Runs the suite with repetitions, random interleaving and medians.
 # 3. Runs the three harness programs in turn, several rounds, on one data folder.
-# 4. Builds the Windows timing loop for i686 (build/bench-windows) and runs it
-#    under Wine.
+# 4. Builds the Windows timing loop in the windows-i686 preset
+#    (build/bench-windows) and runs it under Wine, in a Wine prefix of its own.
 # 5. Writes DIR/report.md with the tables and DIR/*.png with the plots
 #    (default DIR: build/bench/report; docs/benchmarks holds the committed one).
 #
@@ -47,8 +47,8 @@ if [ "$quick" -eq 1 ]; then
     min_time=${BENCH_MIN_TIME:-0.001}
     harness_rounds=${BENCH_HARNESS_ROUNDS:-1}
 else
-    repetitions=${BENCH_REPETITIONS:-5}
-    min_time=${BENCH_MIN_TIME:-0.02}
+    repetitions=${BENCH_REPETITIONS:-9}
+    min_time=${BENCH_MIN_TIME:-0.01}
     harness_rounds=${BENCH_HARNESS_ROUNDS:-9}
 fi
 
@@ -107,47 +107,23 @@ fi
 windows_tsv=
 windows_compiler=
 windows_flags=
-if command -v wine >/dev/null && command -v i686-w64-mingw32-g++ >/dev/null; then
+if command -v wine >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null; then
     step "building and running the Windows timing loop"
-    if grep -q '"windows-i686"' CMakePresets.json &&
-        [ -f cmake/toolchains/i686-w64-mingw32.cmake ]; then
-        cmake --preset windows-i686 -B "$windows_build" -DOSTRAND_BUILD_TESTS=OFF \
-            -DOSTRAND_BUILD_HARNESS=OFF -DOSTRAND_BUILD_BENCHMARKS=ON >"$work/windows-configure.log"
-        cmake --build "$windows_build" -j "$jobs" --target ostrand-bench-windows \
-            >"$work/windows-build.log"
-        windows_exe=$windows_build/bin/ostrand-bench-windows.exe
-        compiler=$(cxx_of "$windows_build")
-        windows_flags="$(release_flags_of "$windows_build") -static"
-    else
-        # No Windows preset yet: the same sources with the compiler directly.
-        compiler=i686-w64-mingw32-g++
-        windows_flags="-O3 -DNDEBUG -static"
-        objects=$windows_build/direct
-        mkdir -p "$objects/peer"
-        cp /usr/include/xxhash.h "$objects/peer/"
-        flags=(-std=c++20 $windows_flags -Wall -Wextra -Werror -Ihash -Ihash/include)
-        for backend in Inline Modular; do
-            defines=()
-            for fn in CityHash32 CityHash64 CityHash64WithSeed CityHash64WithSeeds CityHash128 \
-                CityHash128WithSeed; do
-                defines+=("-D$fn=${backend}_$fn")
-            done
-            lower=$(echo "$backend" | tr '[:upper:]' '[:lower:]')
-            "$compiler" "${flags[@]}" "${defines[@]}" -c "hash/$lower/CityHash$backend.cpp" \
-                -o "$objects/$lower.o"
-        done
-        windows_exe=$objects/ostrand-bench-windows.exe
-        "$compiler" "${flags[@]}" -Ihash/side-by-side -I"$objects/peer" \
-            bench/windows/WindowsTimingLoop.cpp bench/windows/XxhashPeers.cpp \
-            "$objects/inline.o" "$objects/modular.o" -o "$windows_exe"
-    fi
+    cmake --preset windows-i686 -B "$windows_build" -DOSTRAND_BUILD_TESTS=OFF \
+        -DOSTRAND_BUILD_HARNESS=OFF -DOSTRAND_BUILD_BENCHMARKS=ON >"$work/windows-configure.log"
+    cmake --build "$windows_build" -j "$jobs" --target ostrand-bench-windows \
+        >"$work/windows-build.log"
+    windows_exe=$windows_build/bin/ostrand-bench-windows.exe
+    compiler=$(cxx_of "$windows_build")
+    windows_flags="$(release_flags_of "$windows_build") -static"
     windows_compiler="$("$compiler" --version | head -n 1)"
     package=$(dpkg -S "$(readlink -f "$(command -v "$compiler")")" 2>/dev/null | cut -d: -f1)
     [ -n "$package" ] &&
         windows_compiler+=" ($package $(dpkg-query -W -f='${Version}' "$package"))"
     mkdir -p "$windows_build/wine-prefix"
-    WINEPREFIX="$PWD/$windows_build/wine-prefix" WINEDEBUG=-all wine "$windows_exe" \
-        >"$work/windows.tsv" 2>"$work/windows.log"
+    export WINEPREFIX=$PWD/$windows_build/wine-prefix WINEDEBUG=-all
+    wine "$windows_exe" >"$work/windows.tsv" 2>"$work/windows.log"
+    wineserver -k || true # this prefix's server only, so it does not linger
     windows_tsv=$work/windows.tsv
 else
     step "no MinGW compiler or no Wine: Windows figures skipped"

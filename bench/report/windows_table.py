@@ -27,9 +27,9 @@ def main() -> int:
            "Google Benchmark has no MinGW build in the distribution and its sources come in no "
            "binary package, so these figures come from the suite's own timing loop "
            "(`bench/windows`): QueryPerformanceCounter, the call count doubled until one "
-           "repetition lasts 10 ms, the median of 9 repetitions. xxHash is compiled from its "
-           "header in the same build, with the same compiler and flags, and called out of line "
-           "like the back-ends."]
+           "repetition lasts 10 ms, then 15 repetitions taken round all subjects in turn, and "
+           "the median of each. xxHash is compiled from its header in the same build, with the "
+           "same compiler and flags, and called out of line like the back-ends."]
     if args.compiler:
         out += ["", f"Compiler: {args.compiler}; flags: `{args.flags}`."]
     for mode in ("throughput", "latency"):

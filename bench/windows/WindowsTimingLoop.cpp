@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,7 +26,7 @@ using HashFn = std::uint64_t (*)(const char*, std::size_t);
 
 constexpr std::array<std::size_t, 6> kLengths{16, 64, 256, 4096, 256 * 1024, 1024 * 1024};
 constexpr std::size_t kLongest = 1024 * 1024;
-constexpr int kRepetitions = 9;
+constexpr int kRepetitions = 15;
 constexpr double kSecondsPerRepetition = 0.01;
 
 // The compiler may assume nothing about a value passed through here.
@@ -120,24 +121,30 @@ const std::array<Subject, 10> kSubjects{
     MakeSubject<peers::Xxh3_128>("XXH3_128bits", "xxhash"),
 };
 
-// Median seconds per call: the call count is doubled until one repetition
-// lasts long enough to dwarf the counter's resolution, then repeated.
-double MedianSecondsPerCall(TimingFn timing, const char* input, std::size_t len) {
+// The call count that makes one repetition last long enough to dwarf the
+// counter's resolution: doubled until it does.
+std::uint64_t CallsPerRepetition(TimingFn timing, const char* input, std::size_t len) {
     std::uint64_t calls = 1;
     while (timing(input, len, calls) < kSecondsPerRepetition) {
         calls *= 2;
     }
-    std::array<double, kRepetitions> per_call{};
-    for (double& figure : per_call) {
-        figure = timing(input, len, calls) / static_cast<double>(calls);
-    }
-    std::nth_element(per_call.begin(), per_call.begin() + kRepetitions / 2, per_call.end());
-    return per_call[kRepetitions / 2];
+    return calls;
 }
 
-void Report(const char* mode, const Subject& subject, std::size_t len, double seconds) {
-    std::printf("%s\t%s\t%s\t%zu\t%.3f\t%.0f\n", mode, subject.function, subject.implementation,
-                len, seconds * 1e9, static_cast<double>(len) / seconds);
+struct Measurement {
+    const Subject* subject;
+    const char* mode;
+    TimingFn timing;
+    std::uint64_t calls;
+    std::array<double, kRepetitions> seconds_per_call;
+};
+
+void Report(const Measurement& m, std::size_t len) {
+    std::array<double, kRepetitions> sorted = m.seconds_per_call;
+    std::nth_element(sorted.begin(), sorted.begin() + kRepetitions / 2, sorted.end());
+    const double seconds = sorted[kRepetitions / 2];
+    std::printf("%s\t%s\t%s\t%zu\t%.3f\t%.0f\n", m.mode, m.subject->function,
+                m.subject->implementation, len, seconds * 1e9, static_cast<double>(len) / seconds);
 }
 
 } // namespace
@@ -149,12 +156,26 @@ int main() {
         byte = static_cast<char>(generator() & 0xff);
     }
     std::printf("# compiler\t%s\n", __VERSION__);
+    // Per length, the repetitions go round all subjects in turn, so that a
+    // slow spell of the machine hits every subject alike and the ratios of
+    // the medians stay fair.
     for (const std::size_t len : kLengths) {
+        std::vector<Measurement> measurements;
         for (const Subject& subject : kSubjects) {
-            Report("throughput", subject, len,
-                   MedianSecondsPerCall(subject.throughput, input.data(), len));
-            Report("latency", subject, len,
-                   MedianSecondsPerCall(subject.latency, input.data(), len));
+            for (const auto& [mode, timing] : {std::pair{"throughput", subject.throughput},
+                                               std::pair{"latency", subject.latency}}) {
+                measurements.push_back(Measurement{
+                    &subject, mode, timing, CallsPerRepetition(timing, input.data(), len), {}});
+            }
+        }
+        for (int repetition = 0; repetition < kRepetitions; ++repetition) {
+            for (Measurement& m : measurements) {
+                m.seconds_per_call[static_cast<std::size_t>(repetition)] =
+                    m.timing(input.data(), len, m.calls) / static_cast<double>(m.calls);
+            }
+        }
+        for (const Measurement& m : measurements) {
+            Report(m, len);
         }
         std::fflush(stdout);
     }
