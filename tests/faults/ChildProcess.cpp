@@ -1,15 +1,17 @@
 #include "ChildProcess.hpp"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace faults {
 namespace {
@@ -47,44 +49,51 @@ private:
     int ends_[2] = {-1, -1};
 };
 
-// In the child, between fork and exec: only async-signal-safe calls, and any
-// failure ends the child with a code the parent can tell apart.
-constexpr int kChildSetUpFailed = 125;
+void Check(int error, const char* what) {
+    if (error != 0) {
+        errno = error;
+        Fail(what);
+    }
+}
 
-[[noreturn]] void ExecChild(const ChildOptions& options, char* const* argv, int outputFd,
-                            int errorFd) {
-    if (chdir(options.workingFolder.c_str()) != 0) {
-        _exit(kChildSetUpFailed);
+// What posix_spawn does in the child before the program starts.  Spawning
+// rather than fork and exec also works where the tests themselves run under
+// a user-mode emulator, whose fork children can stall before they exec.
+struct SpawnSetUp {
+    SpawnSetUp() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
     }
-    const int input = open("/dev/null", O_RDONLY);
-    if (input < 0 || dup2(input, STDIN_FILENO) < 0) {
-        _exit(kChildSetUpFailed);
+    ~SpawnSetUp() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
     }
-    switch (options.output) {
-    case StandardOutput::Closed:
-        close(STDOUT_FILENO);
-        break;
-    case StandardOutput::Full: {
-        const int full = open("/dev/full", O_WRONLY);
-        if (full < 0 || dup2(full, STDOUT_FILENO) < 0) {
-            _exit(kChildSetUpFailed);
+    SpawnSetUp(const SpawnSetUp&) = delete;
+    SpawnSetUp& operator=(const SpawnSetUp&) = delete;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+};
+
+// The environment of ours with LC_ALL=C in place of any LC_ALL.
+std::vector<std::string> ChildEnvironment() {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "LC_ALL=", 7) != 0) {
+            environment.emplace_back(*entry);
         }
-        break;
     }
-    case StandardOutput::Captured:
-    case StandardOutput::ReaderGone:
-        if (dup2(outputFd, STDOUT_FILENO) < 0) {
-            _exit(kChildSetUpFailed);
-        }
-        break;
+    environment.emplace_back("LC_ALL=C");
+    return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (std::string& w : words) {
+        pointers.push_back(w.data());
     }
-    if (dup2(errorFd, STDERR_FILENO) < 0) {
-        _exit(kChildSetUpFailed);
-    }
-    // The test runner may ignore SIGPIPE; the child starts with the default.
-    signal(SIGPIPE, SIG_DFL);
-    execvp(argv[0], argv);
-    _exit(kChildSetUpFailed);
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 // Reads both pipes to their end or until the deadline.
@@ -132,34 +141,47 @@ bool Collect(Pipe* output, Pipe& error, std::chrono::steady_clock::time_point de
 
 ChildResult RunChild(const ChildOptions& options) {
     std::vector<std::string> arguments = options.command;
-    std::vector<char*> argv;
-    for (std::string& a : arguments) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<std::string> environment = ChildEnvironment();
+    const std::vector<char*> argv = Pointers(arguments);
+    const std::vector<char*> envp = Pointers(environment);
 
     Pipe output;
     Pipe error;
     if (options.output == StandardOutput::ReaderGone) {
         output.CloseReadEnd();
     }
-    // The child's environment is ours with the C locale; set before fork, as
-    // the child may only make async-signal-safe calls.
-    const char* previousLocale = std::getenv("LC_ALL");
-    const std::string savedLocale = previousLocale != nullptr ? previousLocale : "";
-    setenv("LC_ALL", "C", 1);
-    const pid_t child = fork();
-    if (child == 0) {
-        ExecChild(options, argv.data(), output.WriteEnd(), error.WriteEnd());
+    SpawnSetUp spawn;
+    posix_spawn_file_actions_t* actions = &spawn.actions;
+    Check(posix_spawn_file_actions_addchdir_np(actions, options.workingFolder.c_str()),
+          "chdir action");
+    Check(posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0),
+          "stdin action");
+    switch (options.output) {
+    case StandardOutput::Closed:
+        Check(posix_spawn_file_actions_addclose(actions, STDOUT_FILENO), "stdout action");
+        break;
+    case StandardOutput::Full:
+        Check(posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0),
+              "stdout action");
+        break;
+    case StandardOutput::Captured:
+    case StandardOutput::ReaderGone:
+        Check(posix_spawn_file_actions_adddup2(actions, output.WriteEnd(), STDOUT_FILENO),
+              "stdout action");
+        break;
     }
-    if (previousLocale != nullptr) {
-        setenv("LC_ALL", savedLocale.c_str(), 1);
-    } else {
-        unsetenv("LC_ALL");
-    }
-    if (child < 0) {
-        Fail("fork");
-    }
+    Check(posix_spawn_file_actions_adddup2(actions, error.WriteEnd(), STDERR_FILENO),
+          "stderr action");
+    // The child starts with SIGPIPE at its default, whatever the runner has.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    Check(posix_spawnattr_setsigdefault(&spawn.attributes, &defaults), "signal defaults");
+    Check(posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSIGDEF), "flags");
+
+    pid_t child = -1;
+    Check(posix_spawnp(&child, argv[0], actions, &spawn.attributes, argv.data(), envp.data()),
+          "spawn");
     output.CloseWriteEnd();
     error.CloseWriteEnd();
 
