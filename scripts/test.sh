@@ -7,6 +7,11 @@ scripts/install-deps.sh
 
 stages=(
     native
+    valgrind
+    asan
+    linux-i686
+    s390x
+    fuzz
     windows
 )
 for stage in "${stages[@]}"; do
