@@ -47,8 +47,8 @@ if [ "$quick" -eq 1 ]; then
     min_time=${BENCH_MIN_TIME:-0.001}
     harness_rounds=${BENCH_HARNESS_ROUNDS:-1}
 else
-    repetitions=${BENCH_REPETITIONS:-9}
-    min_time=${BENCH_MIN_TIME:-0.01}
+    repetitions=${BENCH_REPETITIONS:-15}
+    min_time=${BENCH_MIN_TIME:-0.005}
     harness_rounds=${BENCH_HARNESS_ROUNDS:-9}
 fi
 
@@ -74,7 +74,20 @@ cmake --build "$build" -j "$jobs" >"$work/build.log"
 
 # --- 2. The suite -------------------------------------------------------------
 step "running the suite: $repetitions repetitions, min time $min_time s each"
-"$build/bin/ostrand-bench" \
+# Pinned to the processor that was idlest over the last second, so that every
+# subject runs on the same core and no migration lands in one subject alone.
+idlest_cpu() {
+    local before after
+    before=$(grep '^cpu[0-9]' /proc/stat)
+    sleep 1
+    after=$(grep '^cpu[0-9]' /proc/stat)
+    paste <(echo "$before") <(echo "$after") |
+        awk '{ n = NF / 2; print $(n + 5) - $5, substr($1, 4) }' | sort -n | tail -n 1 |
+        cut -d' ' -f2
+}
+cpu=$(idlest_cpu)
+step "suite pinned to processor $cpu"
+taskset -c "$cpu" "$build/bin/ostrand-bench" \
     --benchmark_repetitions="$repetitions" \
     --benchmark_min_time="$min_time" \
     --benchmark_enable_random_interleaving=true \
