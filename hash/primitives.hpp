@@ -23,6 +23,13 @@
 #else
 #define CITY_OWN_ROUTINE [[gnu::noinline, gnu::noipa]]
 #endif
+// For a routine whose call of another routine must stay a call and return,
+// not become a jump that lets the callee return straight to our caller.
+#if defined(__clang__)
+#define CITY_NO_TAIL_CALL [[clang::disable_tail_calls]]
+#else
+#define CITY_NO_TAIL_CALL [[gnu::optimize("no-optimize-sibling-calls")]]
+#endif
 
 namespace city {
 

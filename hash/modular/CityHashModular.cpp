@@ -47,7 +47,10 @@ CITY_OWN_ROUTINE Uint128 WeakHashLen32WithSeeds(std::uint64_t w, std::uint64_t x
     return Uint128{a + z, b + c};
 }
 
-CITY_OWN_ROUTINE Uint128 WeakHashLen32WithSeeds(const char* p, std::uint64_t a, std::uint64_t b) {
+// Two routine calls per mixing step, each returning its Uint128: the call of
+// the six-word form must not turn into a tail jump.
+CITY_OWN_ROUTINE CITY_NO_TAIL_CALL Uint128 WeakHashLen32WithSeeds(const char* p, std::uint64_t a,
+                                                                  std::uint64_t b) {
     return WeakHashLen32WithSeeds(Fetch64(p), Fetch64(p + 8), Fetch64(p + 16), Fetch64(p + 24), a,
                                   b);
 }
