@@ -12,7 +12,7 @@ set(OSTRAND_PUBLIC_HEADERS
     "${OSTRAND_GENERATED_INCLUDE_DIR}/OstrandVersion.h")
 
 # The module interface target carries the include directory, so it is
-# exported with the library (as Ostrand::cityhash_interface).
+# exported with the library (as Ostrand::Headers).
 install(TARGETS Ostrand cityhash_interface
     EXPORT OstrandTargets
     RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
