@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,3 +50,8 @@ struct BackendName {
 };
 
 } // namespace city::test
+
+namespace city {
+// Names a back-end in test listings instead of dumping its function pointers.
+inline void PrintTo(const Backend& backend, std::ostream* os) { *os << backend.name; }
+} // namespace city
