@@ -11,21 +11,6 @@ char TestBuffer[TestBufferSize];
 std::int32_t ErrorCount = 0;
 bool Quiet = false;
 
-namespace {
-
-enum Column : std::size_t {
-    ColumnHash64 = 0,
-    ColumnHash64WithSeed = 1,
-    ColumnHash64WithSeeds = 2,
-    ColumnHash128Low = 3,
-    ColumnHash128High = 4,
-    ColumnHash128WithSeedLow = 5,
-    ColumnHash128WithSeedHigh = 6,
-    ColumnHash32 = 15,
-};
-
-} // namespace
-
 void RunUnitTest(bool quiet) {
     Quiet = quiet;
     FillTestBuffer();

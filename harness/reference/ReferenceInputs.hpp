@@ -26,6 +26,19 @@ inline constexpr Uint128 TestSeed128 = {1234567, k0};
 inline constexpr int ReferenceRowCount = 300;
 inline constexpr int ReferenceColumnCount = 16;
 
+// Where a table row keeps each checked result; columns 7 to 14 hold values
+// this system does not compute and never reads.
+enum ReferenceColumn : std::size_t {
+    ColumnHash64 = 0,
+    ColumnHash64WithSeed = 1,
+    ColumnHash64WithSeeds = 2,
+    ColumnHash128Low = 3,
+    ColumnHash128High = 4,
+    ColumnHash128WithSeedLow = 5,
+    ColumnHash128WithSeedHigh = 6,
+    ColumnHash32 = 15,
+};
+
 // Rows 0 to 298 hash the r bytes at offset r * r; the last row hashes the
 // whole buffer.
 struct TReferenceSlice {

@@ -41,14 +41,15 @@ TRow ComputeRow(const std::vector<char>& buffer, int row) {
     const Uint128 v = CityHash128WithSeed(s, n, harness::TestSeed128);
 
     TRow values{};
-    values[0] = CityHash64(s, n);
-    values[1] = CityHash64WithSeed(s, n, harness::TestSeed);
-    values[2] = CityHash64WithSeeds(s, n, harness::TestSeed, harness::k0);
-    values[3] = Uint128Low64(u);
-    values[4] = Uint128High64(u);
-    values[5] = Uint128Low64(v);
-    values[6] = Uint128High64(v);
-    values[15] = CityHash32(s, n);
+    values[harness::ColumnHash64] = CityHash64(s, n);
+    values[harness::ColumnHash64WithSeed] = CityHash64WithSeed(s, n, harness::TestSeed);
+    values[harness::ColumnHash64WithSeeds] =
+        CityHash64WithSeeds(s, n, harness::TestSeed, harness::k0);
+    values[harness::ColumnHash128Low] = Uint128Low64(u);
+    values[harness::ColumnHash128High] = Uint128High64(u);
+    values[harness::ColumnHash128WithSeedLow] = Uint128Low64(v);
+    values[harness::ColumnHash128WithSeedHigh] = Uint128High64(v);
+    values[harness::ColumnHash32] = CityHash32(s, n);
 
     const std::array<std::uint64_t, 8>* uncomputed = nullptr;
     if (row == 0) {

@@ -17,18 +17,6 @@ constexpr int kByteShift = 37;
 constexpr std::size_t kFirstBytes = 8;
 constexpr std::size_t kLastBytes = 4;
 
-// The table columns of the eight checked values.
-enum Column : std::size_t {
-    kHash64 = 0,
-    kHash64WithSeed = 1,
-    kHash64WithSeeds = 2,
-    kHash128Low = 3,
-    kHash128High = 4,
-    kHash128WithSeedLow = 5,
-    kHash128WithSeedHigh = 6,
-    kHash32 = 15,
-};
-
 constexpr const char* kHead = R"({
   "title": "CityHash 1.1 reference vectors",
   "description": "Each row gives the results of the six functions for the `length` bytes of the test buffer that start at `offset`, with the row's seeds.",
@@ -102,13 +90,14 @@ std::string VectorFileJson(std::span<const TReferenceRow> rows, std::span<const 
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const TReferenceRow& row = rows[r];
         const TReferenceSlice slice = ReferenceSliceOf(static_cast<int>(r));
-        json += Format(kRow, static_cast<int>(slice.Offset), static_cast<int>(slice.Length),
-                       seed.c_str(), seed0.c_str(), seed1.c_str(), seed128Low.c_str(),
-                       seed128High.c_str(), Hex32(row[kHash32]).c_str(),
-                       Hex64(row[kHash64]).c_str(), Hex64(row[kHash64WithSeed]).c_str(),
-                       Hex64(row[kHash64WithSeeds]).c_str(), Hex64(row[kHash128Low]).c_str(),
-                       Hex64(row[kHash128High]).c_str(), Hex64(row[kHash128WithSeedLow]).c_str(),
-                       Hex64(row[kHash128WithSeedHigh]).c_str(), r + 1 < rows.size() ? "," : "");
+        json += Format(
+            kRow, static_cast<int>(slice.Offset), static_cast<int>(slice.Length), seed.c_str(),
+            seed0.c_str(), seed1.c_str(), seed128Low.c_str(), seed128High.c_str(),
+            Hex32(row[ColumnHash32]).c_str(), Hex64(row[ColumnHash64]).c_str(),
+            Hex64(row[ColumnHash64WithSeed]).c_str(), Hex64(row[ColumnHash64WithSeeds]).c_str(),
+            Hex64(row[ColumnHash128Low]).c_str(), Hex64(row[ColumnHash128High]).c_str(),
+            Hex64(row[ColumnHash128WithSeedLow]).c_str(),
+            Hex64(row[ColumnHash128WithSeedHigh]).c_str(), r + 1 < rows.size() ? "," : "");
     }
     return json + kTail;
 }
