@@ -54,8 +54,12 @@ typedef struct Uint128 {
     uint64_t high;
 } Uint128;
 
-static inline uint64_t Uint128Low64(Uint128 x) { return x.low; }
-static inline uint64_t Uint128High64(Uint128 x) { return x.high; }
+static inline uint64_t Uint128Low64(Uint128 x) {
+    return x.low;
+}
+static inline uint64_t Uint128High64(Uint128 x) {
+    return x.high;
+}
 
 CITYHASH_API uint32_t CITYHASH_CALL CityHash32(const char* s, size_t len);
 

@@ -53,5 +53,7 @@ struct BackendName {
 
 namespace city {
 // Names a back-end in test listings instead of dumping its function pointers.
-inline void PrintTo(const Backend& backend, std::ostream* os) { *os << backend.name; }
+inline void PrintTo(const Backend& backend, std::ostream* os) {
+    *os << backend.name;
+}
 } // namespace city

@@ -72,7 +72,9 @@ struct FolderSpelling {
     const char* folder;
 };
 
-void PrintTo(const FolderSpelling& spelling, std::ostream* os) { *os << spelling.argument; }
+void PrintTo(const FolderSpelling& spelling, std::ostream* os) {
+    *os << spelling.argument;
+}
 
 class MissingFolder : public InWorkingFolder,
                       public ::testing::WithParamInterface<FolderSpelling> {};

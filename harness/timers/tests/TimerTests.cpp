@@ -63,7 +63,9 @@ struct Breakage {
     std::function<void()> apply;
 };
 
-void PrintTo(const Breakage& breakage, std::ostream* os) { *os << breakage.name; }
+void PrintTo(const Breakage& breakage, std::ostream* os) {
+    *os << breakage.name;
+}
 
 std::string BreakageName(const ::testing::TestParamInfo<Breakage>& info) {
     return info.param.name;
