@@ -1,18 +1,6 @@
 # 32-bit x86 Linux, cross-built with Debian's i686 GNU toolchain, where size_t
-# is 32 bits wide.  ctest runs every test program under qemu-i386, which finds
-# the i686 C library and loader under the cross toolchain's root.
-set(CMAKE_SYSTEM_NAME Linux)
+# is 32 bits wide; tests run under qemu-i386.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(OSTRAND_CROSS_TRIPLET i686-linux-gnu)
-set(OSTRAND_CROSS_ROOT /usr/${OSTRAND_CROSS_TRIPLET})
-set(CMAKE_C_COMPILER ${OSTRAND_CROSS_TRIPLET}-gcc)
-set(CMAKE_CXX_COMPILER ${OSTRAND_CROSS_TRIPLET}-g++)
-
-set(CMAKE_FIND_ROOT_PATH ${OSTRAND_CROSS_ROOT})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386 -L ${OSTRAND_CROSS_ROOT})
+set(OSTRAND_CROSS_QEMU qemu-i386)
+include(${CMAKE_CURRENT_LIST_DIR}/DebianCrossLinux.cmake)
