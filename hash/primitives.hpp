@@ -91,6 +91,26 @@ CITY_ALWAYS_INLINE std::uint64_t ShiftMix(std::uint64_t v) {
     return v ^ (v >> 47);
 }
 
+// The 32-bit hash's final avalanche.
+CITY_ALWAYS_INLINE std::uint32_t fmix(std::uint32_t h) {
+    h ^= h >> 16;
+    h *= kFmix1;
+    h ^= h >> 13;
+    h *= kFmix2;
+    return h ^ (h >> 16);
+}
+
+// How the 32-bit hash mixes a word it loads before combining it, with c1 and
+// c2 as operands (an arrangement that keeps them in variables mixes its own).
+CITY_ALWAYS_INLINE std::uint32_t Mix32(std::uint32_t v) {
+    return Rotate32(v * c1, 17) * c2;
+}
+
+// The 32-bit combining step: a mixed word folded into h.
+CITY_ALWAYS_INLINE std::uint32_t Mur(std::uint32_t a, std::uint32_t h) {
+    return Rotate32(h ^ Mix32(a), 19) * 5 + kMurAdd;
+}
+
 // 2 * len in the width of the length (it wraps on a 32-bit build), widened,
 // plus k2: the multiplier of every short path of the 64-bit family.
 CITY_ALWAYS_INLINE std::uint64_t LengthMultiplier(std::size_t len) {

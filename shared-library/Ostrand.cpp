@@ -31,26 +31,9 @@ CITY_ALWAYS_INLINE std::uint32_t Bswap32(std::uint32_t v) {
     return __builtin_bswap32(v);
 }
 
-// Rotate32(v * c1, 17) * c2: how the 32-bit hash mixes each word it loads.
-CITY_ALWAYS_INLINE std::uint32_t MixWord32(std::uint32_t v) {
-    return Rotate32(v * c1, 17) * c2;
-}
-
 // One round of the 32-bit hash's state: h * 5 + kMurAdd after a rotation.
 CITY_ALWAYS_INLINE std::uint32_t Round32(std::uint32_t h, int r) {
     return Rotate32(h, r) * 5 + kMurAdd;
-}
-
-CITY_ALWAYS_INLINE std::uint32_t Mur(std::uint32_t a, std::uint32_t h) {
-    return Round32(h ^ MixWord32(a), 19);
-}
-
-CITY_ALWAYS_INLINE std::uint32_t fmix(std::uint32_t h) {
-    h ^= h >> 16;
-    h *= kFmix1;
-    h ^= h >> 13;
-    h *= kFmix2;
-    return h ^ (h >> 16);
 }
 
 // ---------------------------------------------------------------------------
@@ -270,11 +253,11 @@ CITYHASH_API uint32_t CITYHASH_CALL CityHash32(const char* s, size_t len) {
     std::uint32_t f = g;
 
     // The last 20 bytes go into the initial state.
-    const std::uint32_t a0 = MixWord32(Fetch32(s + len - 4));
-    const std::uint32_t a1 = MixWord32(Fetch32(s + len - 8));
-    const std::uint32_t a2 = MixWord32(Fetch32(s + len - 16));
-    const std::uint32_t a3 = MixWord32(Fetch32(s + len - 12));
-    const std::uint32_t a4 = MixWord32(Fetch32(s + len - 20));
+    const std::uint32_t a0 = Mix32(Fetch32(s + len - 4));
+    const std::uint32_t a1 = Mix32(Fetch32(s + len - 8));
+    const std::uint32_t a2 = Mix32(Fetch32(s + len - 16));
+    const std::uint32_t a3 = Mix32(Fetch32(s + len - 12));
+    const std::uint32_t a4 = Mix32(Fetch32(s + len - 20));
     h = Round32(h ^ a0, 19);
     h = Round32(h ^ a2, 19);
     g = Round32(g ^ a1, 19);
@@ -283,10 +266,10 @@ CITYHASH_API uint32_t CITYHASH_CALL CityHash32(const char* s, size_t len) {
 
     std::size_t iters = (len - 1) / 20;
     do {
-        const std::uint32_t b0 = MixWord32(Fetch32(s));
+        const std::uint32_t b0 = Mix32(Fetch32(s));
         const std::uint32_t b1 = Fetch32(s + 4);
-        const std::uint32_t b2 = MixWord32(Fetch32(s + 8));
-        const std::uint32_t b3 = MixWord32(Fetch32(s + 12));
+        const std::uint32_t b2 = Mix32(Fetch32(s + 8));
+        const std::uint32_t b3 = Mix32(Fetch32(s + 12));
         const std::uint32_t b4 = Fetch32(s + 16);
         h = Round32(h ^ b0, 18);
         f = Rotate32(f + b1, 19) * c1;

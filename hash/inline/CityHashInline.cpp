@@ -21,12 +21,15 @@ using city::c1;
 using city::c2;
 using city::Fetch32;
 using city::Fetch64;
+using city::fmix;
 using city::k0;
 using city::k1;
 using city::k2;
 using city::kMul;
 using city::kMurAdd;
 using city::LengthMultiplier;
+using city::Mix32;
+using city::Mur;
 using city::Rotate;
 using city::Rotate32;
 using city::ShiftMix;
@@ -196,29 +199,6 @@ CITY_OWN_ROUTINE Uint128 CityMurmur(const char* s, size_t len, Uint128 seed) {
     a = HashLen16(a, c);
     b = HashLen16(d, b);
     return Uint128{a ^ b, HashLen16(b, a)};
-}
-
-// ---------------------------------------------------------------------------
-// The 32-bit hash's combining steps, written out.
-// ---------------------------------------------------------------------------
-
-CITY_ALWAYS_INLINE uint32_t Mix32(uint32_t v) {
-    return Rotate32(v * c1, 17) * c2;
-}
-
-CITY_ALWAYS_INLINE uint32_t Mur(uint32_t a, uint32_t h) {
-    h ^= Mix32(a);
-    h = Rotate32(h, 19);
-    return h * 5 + kMurAdd;
-}
-
-CITY_ALWAYS_INLINE uint32_t fmix(uint32_t h) {
-    h ^= h >> 16;
-    h *= city::kFmix1;
-    h ^= h >> 13;
-    h *= city::kFmix2;
-    h ^= h >> 16;
-    return h;
 }
 
 } // namespace

@@ -17,6 +17,7 @@ namespace {
 
 using city::Fetch32;
 using city::Fetch64;
+using city::fmix;
 using city::Rotate;
 using city::Rotate32;
 using city::ShiftMix;
@@ -167,15 +168,6 @@ CITY_ALWAYS_INLINE void BlockStep(const char* p, std::uint64_t& x, std::uint64_t
     const std::uint64_t t = z;
     z = x;
     x = t;
-}
-
-CITY_ALWAYS_INLINE std::uint32_t fmix(std::uint32_t h) {
-    h ^= h >> 16;
-    h *= city::kFmix1;
-    h ^= h >> 13;
-    h *= city::kFmix2;
-    h ^= h >> 16;
-    return h;
 }
 
 // The recurring 32-bit step h * 5 + kMurAdd.
