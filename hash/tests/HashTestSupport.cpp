@@ -1,21 +1,15 @@
 #include "HashTestSupport.hpp"
 
+#include "ReferenceInputs.hpp"
+
 #include <stdexcept>
 
 namespace city::test {
 
 const std::vector<char>& ReferenceBuffer() {
     static const std::vector<char> buffer = [] {
-        std::vector<char> bytes(kBufferSize);
-        std::uint64_t a = 9;
-        std::uint64_t b = 777;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            a += b;
-            b += a;
-            a = (a ^ (a >> 41)) * kSeedHigh;
-            b = (b ^ (b >> 41)) * kSeedHigh + i;
-            bytes[i] = static_cast<char>(static_cast<std::uint8_t>(b >> 37));
-        }
+        std::vector<char> bytes(harness::TestBufferSize);
+        harness::FillTestSequence(bytes);
         return bytes;
     }();
     return buffer;
@@ -75,13 +69,10 @@ std::vector<char> ResolveInput(const std::string& input) {
         return bytes;
     }
     if (input.rfind("row:", 0) == 0) {
-        const std::size_t row = std::stoul(input.substr(4));
-        const auto& buffer = ReferenceBuffer();
-        if (row == 299) {
-            return buffer;
-        }
-        const auto first = buffer.begin() + static_cast<std::ptrdiff_t>(row * row);
-        return std::vector<char>(first, first + static_cast<std::ptrdiff_t>(row));
+        const harness::TReferenceSlice slice =
+            harness::ReferenceSliceOf(std::stoi(input.substr(4)));
+        const auto first = ReferenceBuffer().begin() + slice.Offset;
+        return std::vector<char>(first, first + slice.Length);
     }
     throw std::invalid_argument("unknown input form: " + input);
 }

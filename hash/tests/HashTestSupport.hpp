@@ -17,9 +17,9 @@ namespace city::test {
 
 inline constexpr std::uint64_t kSeed = 1234567;
 inline constexpr std::uint64_t kSeedHigh = 0xc3a5c85c97cb3127ULL;
-inline constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
-// The 1 MiB pseudo-random buffer the published vectors were made from.
+// The 1 MiB pseudo-random buffer the published vectors were made from, by the
+// reference test's own sequence.
 const std::vector<char>& ReferenceBuffer();
 
 // The eight results the published vectors give for one input.
