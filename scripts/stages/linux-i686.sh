@@ -5,8 +5,4 @@
 # run directly on the host's 32-bit support (the i386 C and C++ libraries
 # that wine32 brings in).
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
-cmake --preset linux-i686
-cmake --build --preset linux-i686 -j "$jobs"
-ctest --preset linux-i686 -j "$jobs"
+exec "$(dirname "$0")/../build-and-test.sh" linux-i686

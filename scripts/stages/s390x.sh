@@ -5,8 +5,4 @@
 # start the harness programs through the shell, where no emulator stands in
 # front of them.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
-cmake --preset s390x
-cmake --build --preset s390x -j "$jobs"
-ctest --preset s390x -j "$jobs"
+exec "$(dirname "$0")/../build-and-test.sh" s390x
