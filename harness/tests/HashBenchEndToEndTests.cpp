@@ -1,6 +1,7 @@
 // A harness program run as a process, in a fresh working folder, with
 // standard input at its end: its whole report, its exit code and the data
 // folder it leaves behind.
+#include "FolderSnapshot.hpp"
 #include "ProgramUnderTest.hpp"
 #include "ReportPatterns.hpp"
 #include "RunProcess.hpp"
@@ -9,8 +10,6 @@
 
 #include <clocale>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -41,24 +40,6 @@ const std::string kCLocale = "LC_ALL=C ";
 #endif
 
 const Lines kPassedReferenceTest = {Literal("UnitTest: OK")};
-
-struct TFileSnapshot {
-    std::string Bytes;
-    fs::file_time_type WriteTime;
-    bool operator==(const TFileSnapshot&) const = default;
-};
-using TFolderSnapshot = std::map<std::string, TFileSnapshot>;
-
-TFolderSnapshot SnapshotOf(const fs::path& folder) {
-    TFolderSnapshot snapshot;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        snapshot[entry.path().filename().string()] = {
-            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-            entry.last_write_time()};
-    }
-    return snapshot;
-}
 
 // Each case runs in a working folder of its own, removed afterwards.
 class HashBenchProgram : public ::testing::Test {
@@ -110,7 +91,7 @@ TEST_F(HashBenchProgram, FirstRunPrintsTheWholeReportAndMakesTheDataFolder) {
 
 TEST_F(HashBenchProgram, SecondRunLoadsTheSameFilesUnchanged) {
     ASSERT_EQ(RunInCLocale().ExitCode, 0);
-    const TFolderSnapshot before = SnapshotOf(kDataFolder);
+    const FolderSnapshot before = SnapshotOf(kDataFolder);
     ASSERT_EQ(before.size(), 256u);
 
     const TProcessResult second = RunInCLocale();

@@ -26,8 +26,11 @@ namespace faults {
 namespace {
 
 namespace fs = std::filesystem;
+using harness::e2e::EntrySnapshot;
+using harness::e2e::FolderSnapshot;
 using harness::e2e::Lines;
 using harness::e2e::Literal;
+using harness::e2e::SnapshotOf;
 
 const fs::path kDataFolder = "TovelaPerfTestData";
 const char kSeparator = '.';

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace faults {
+namespace harness::e2e {
 namespace {
 
 namespace fs = std::filesystem;
@@ -14,16 +14,16 @@ constexpr std::uintmax_t kLargestReadFile = std::uintmax_t{1} << 20;
 EntrySnapshot SnapshotOfEntry(const fs::directory_entry& entry) {
     const fs::file_status status = entry.symlink_status();
     if (fs::is_symlink(status)) {
-        return {"link", 0, fs::read_symlink(entry.path()).string()};
+        return {"link", 0, fs::read_symlink(entry.path()).string(), {}};
     }
     if (fs::is_directory(status)) {
-        return {"folder", 0, ""};
+        return {"folder", 0, "", {}};
     }
     if (fs::is_fifo(status)) {
-        return {"fifo", 0, ""};
+        return {"fifo", 0, "", {}};
     }
     if (!fs::is_regular_file(status)) {
-        return {"other", 0, ""};
+        return {"other", 0, "", {}};
     }
     const std::uintmax_t size = entry.file_size();
     std::string contents;
@@ -31,7 +31,7 @@ EntrySnapshot SnapshotOfEntry(const fs::directory_entry& entry) {
         std::ifstream in(entry.path(), std::ios::binary);
         contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    return {"file", size, contents};
+    return {"file", size, contents, entry.last_write_time()};
 }
 
 } // namespace
@@ -47,4 +47,4 @@ FolderSnapshot SnapshotOf(const fs::path& folder) {
     return snapshot;
 }
 
-} // namespace faults
+} // namespace harness::e2e

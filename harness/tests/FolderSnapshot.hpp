@@ -7,12 +7,13 @@
 #include <map>
 #include <string>
 
-namespace faults {
+namespace harness::e2e {
 
 struct EntrySnapshot {
-    std::string kind;     // "file", "folder", "link", "fifo", "other"
-    std::uintmax_t size;  // of a file
-    std::string contents; // of a file up to 1 MiB, the target of a link
+    std::string kind;                          // "file", "folder", "link", "fifo", "other"
+    std::uintmax_t size;                       // of a file
+    std::string contents;                      // of a file up to 1 MiB, the target of a link
+    std::filesystem::file_time_type writeTime; // of a file
     bool operator==(const EntrySnapshot&) const = default;
 };
 
@@ -22,4 +23,4 @@ using FolderSnapshot = std::map<std::string, EntrySnapshot>;
 
 FolderSnapshot SnapshotOf(const std::filesystem::path& folder);
 
-} // namespace faults
+} // namespace harness::e2e
