@@ -2,8 +2,6 @@
 
 #include "ReferenceInputs.hpp"
 
-#include <stdexcept>
-
 namespace city::test {
 
 const std::vector<char>& ReferenceBuffer() {
@@ -60,21 +58,41 @@ std::uint64_t Evaluate(const Backend& backend, Fn fn, const char* s, std::size_t
     return 0;
 }
 
-std::vector<char> ResolveInput(const std::string& input) {
-    if (input.rfind("hex:", 0) == 0) {
-        std::vector<char> bytes;
-        for (std::size_t i = 4; i + 1 < input.size(); i += 2) {
-            bytes.push_back(static_cast<char>(std::stoi(input.substr(i, 2), nullptr, 16)));
-        }
-        return bytes;
+bool FnOfColumn(std::size_t column, Fn& fn) {
+    switch (column) {
+    case harness::ColumnHash64:
+        fn = Fn::Hash64;
+        return true;
+    case harness::ColumnHash64WithSeed:
+        fn = Fn::Hash64WithSeed;
+        return true;
+    case harness::ColumnHash64WithSeeds:
+        fn = Fn::Hash64WithSeeds;
+        return true;
+    case harness::ColumnHash128Low:
+        fn = Fn::Hash128Low;
+        return true;
+    case harness::ColumnHash128High:
+        fn = Fn::Hash128High;
+        return true;
+    case harness::ColumnHash128WithSeedLow:
+        fn = Fn::Hash128SeedLow;
+        return true;
+    case harness::ColumnHash128WithSeedHigh:
+        fn = Fn::Hash128SeedHigh;
+        return true;
+    case harness::ColumnHash32:
+        fn = Fn::Hash32;
+        return true;
+    default:
+        return false;
     }
-    if (input.rfind("row:", 0) == 0) {
-        const harness::TReferenceSlice slice =
-            harness::ReferenceSliceOf(std::stoi(input.substr(4)));
-        const auto first = ReferenceBuffer().begin() + slice.Offset;
-        return std::vector<char>(first, first + slice.Length);
-    }
-    throw std::invalid_argument("unknown input form: " + input);
+}
+
+std::vector<char> RowInput(int row) {
+    const harness::TReferenceSlice slice = harness::ReferenceSliceOf(row);
+    const auto first = ReferenceBuffer().begin() + slice.Offset;
+    return std::vector<char>(first, first + slice.Length);
 }
 
 } // namespace city::test

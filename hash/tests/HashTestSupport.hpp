@@ -39,8 +39,12 @@ const char* FnName(Fn fn);
 // The value `fn` of `backend` gives for (s, len), with the published seeds.
 std::uint64_t Evaluate(const Backend& backend, Fn fn, const char* s, std::size_t len);
 
-// Input of a case: "hex:..." literal bytes, or "row:R" a slice of the buffer.
-std::vector<char> ResolveInput(const std::string& input);
+// The function whose result a reference table column holds; false for the
+// columns this system does not compute.
+bool FnOfColumn(std::size_t column, Fn& fn);
+
+// The slice of the reference buffer that reference table row `row` hashes.
+std::vector<char> RowInput(int row);
 
 // GoogleTest parameter names.
 struct BackendName {
