@@ -11,10 +11,17 @@ packages=(
 # Cross builds and their emulators: i686 Windows under Wine, i686 Linux, s390x.
 i386_packages=(wine32:i386)
 packages+=(g++-mingw-w64-i686 wine g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user)
+# 64-bit Windows under 64-bit Wine; an MSVC-style linker and import-library tool
+# for the /SAFESEH link test.
+packages+=(g++-mingw-w64-x86-64 wine64 llvm lld)
 # Benchmarks and their report.
-packages+=(libxxhash-dev gnuplot-nox)
+packages+=(libxxhash-dev gnuplot-nox xxhash b3sum hyperfine python3-xxhash)
+# The command-line tool's manual page.
+packages+=(help2man)
 # The package tests: pkg-config consumers and the Python module.
 packages+=(pkgconf python3)
+# The Python package: its compiled module, built offline with Debian's backend.
+packages+=(python3-dev python3-setuptools python3-wheel python3-build python3-venv python3-pip python3-numpy)
 
 missing=()
 for p in "${packages[@]}" "${i386_packages[@]}"; do
