@@ -1,0 +1,54 @@
+// The six hash functions as ostrandsum selects them: names, widths, seeds,
+// and the fixed-width hexadecimal form of their results.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ostrandsum {
+
+enum class Function {
+    City32,
+    City64,
+    City64WithSeed,
+    City64WithSeeds,
+    City128,
+    City128WithSeed,
+};
+
+// The seeds a seeded function takes; unused words stay zero.  A 128-bit seed
+// is {first = low half, second = high half}.
+struct Seeds {
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+};
+
+struct Selection {
+    Function function = Function::City64;
+    Seeds seeds;
+};
+
+// A result in the form it is printed and compared: lower-case hex digits, 8,
+// 16 or 32 of them.  A 128-bit result is one 128-bit number, high half first.
+using HexDigest = std::string;
+
+std::string_view FunctionName(Function function);
+std::optional<Function> FunctionFromName(std::string_view name);
+// The result width in bits: 32, 64 or 128.
+int ResultBits(Function function);
+bool TakesSeed(Function function);
+
+// A result before formatting: 32- and 64-bit results in `low`.
+struct RawResult {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+};
+
+// Plain values only, so that it may be abandoned part-way (see Input.hpp).
+RawResult Compute(const Selection& selection, const char* data, std::size_t size) noexcept;
+HexDigest Format(Function function, RawResult result);
+
+} // namespace ostrandsum

@@ -1,0 +1,169 @@
+// Inputs on POSIX systems: open, fstat, then mmap for large regular files and
+// read for everything else.
+//
+// A mapped file that another process truncates raises SIGBUS on the first
+// access beyond its new end.  The handler jumps back to the worker that
+// touched the mapping (the signal is delivered to the faulting thread), which
+// reports the file as unreadable; a SIGBUS anywhere else takes its default
+// course.
+#include "Input.hpp"
+
+#include <cerrno>
+#include <csetjmp>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ostrandsum {
+
+namespace {
+
+// Regular files below this size are read: for them a read costs less than
+// mapping and unmapping.
+constexpr std::size_t kMapThreshold = 256 * 1024;
+
+struct MappingGuard {
+    const char* begin;
+    const char* end;
+    sigjmp_buf* jump;
+};
+thread_local MappingGuard* t_guard = nullptr;
+
+void OnBusError(int signal, siginfo_t* info, void*) {
+    const MappingGuard* guard = t_guard;
+    const char* address = static_cast<const char*>(info->si_addr);
+    if (guard != nullptr && address >= guard->begin && address < guard->end) {
+        siglongjmp(*guard->jump, 1);
+    }
+    // Not a mapped input: the fault repeats on return and ends the program.
+    std::signal(signal, SIG_DFL);
+}
+
+void InstallBusErrorHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGBUS, &action, nullptr);
+    });
+}
+
+InputResult Failure(int error) {
+    return {error == ENOENT ? InputStatus::Missing : InputStatus::Failed, std::strerror(error)};
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd, bool owned) : fd_(fd), owned_(owned) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (owned_ && fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+    bool owned_;
+};
+
+InputResult ConsumeMapped(int fd, std::size_t size, InputConsumer consume, void* context) {
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) {
+        return errno == ENOMEM ? InputResult{InputStatus::Failed, kTooLarge} : Failure(errno);
+    }
+    const char* data = static_cast<const char*>(mapped);
+    madvise(mapped, size, MADV_WILLNEED);
+    InstallBusErrorHandler();
+    sigjmp_buf jump;
+    MappingGuard guard{data, data + size, &jump};
+    InputResult result;
+    if (sigsetjmp(jump, 1) == 0) {
+        t_guard = &guard;
+        consume(data, size, context);
+    } else {
+        result = {InputStatus::Failed, kShrank};
+    }
+    t_guard = nullptr;
+    munmap(mapped, size);
+    return result;
+}
+
+// Reads to the end of the input.  `expected` is the size of a regular file
+// (zero for anything else): a short read of a regular file is its end, so
+// the usual small file costs one read.
+InputResult ConsumeRead(int fd, std::size_t expected, InputBuffer& buffer, InputConsumer consume,
+                        void* context) {
+    if (expected > 0 && !buffer.Reserve(expected + 1)) {
+        return {InputStatus::Failed, kTooLarge};
+    }
+    std::size_t size = 0;
+    for (;;) {
+        if (size == buffer.capacity() && !buffer.Grow()) {
+            return {InputStatus::Failed, kTooLarge};
+        }
+        const ssize_t got = read(fd, buffer.data() + size, buffer.capacity() - size);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Failure(errno);
+        }
+        size += static_cast<std::size_t>(got);
+        if (got == 0 || (expected > 0 && size < buffer.capacity())) {
+            break;
+        }
+    }
+    consume(buffer.data(), size, context);
+    return {};
+}
+
+} // namespace
+
+InputResult ReadWholeInput(const std::string& name, InputBuffer& buffer, InputConsumer consume,
+                           void* context) {
+    const bool standard_input = name == "-";
+    const int fd = standard_input ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return Failure(errno);
+    }
+    const FileDescriptor file(fd, !standard_input);
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        return Failure(errno);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return Failure(EISDIR);
+    }
+    if (!S_ISREG(status.st_mode)) {
+#if defined(F_SETPIPE_SZ)
+        // A larger pipe takes fewer wake-ups of writer and reader.
+        if (S_ISFIFO(status.st_mode)) {
+            fcntl(fd, F_SETPIPE_SZ, 1024 * 1024);
+        }
+#endif
+        return ConsumeRead(fd, 0, buffer, consume, context);
+    }
+    if (!std::in_range<std::size_t>(status.st_size) ||
+        static_cast<std::size_t>(status.st_size) == static_cast<std::size_t>(-1)) {
+        return {InputStatus::Failed, kTooLarge};
+    }
+    const auto size = static_cast<std::size_t>(status.st_size);
+    // Standard input may be a regular file read part-way already.
+    if (size < kMapThreshold || standard_input) {
+        return ConsumeRead(fd, size, buffer, consume, context);
+    }
+    return ConsumeMapped(fd, size, consume, context);
+}
+
+} // namespace ostrandsum
