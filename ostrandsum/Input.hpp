@@ -32,16 +32,18 @@ inline constexpr const char* kShrank = "file shrank while it was read";
 using InputConsumer = void (*)(const char* data, std::size_t size, void* context);
 
 // Reads the whole of `name` ("-" is standard input) and calls `consume` once
-// with its bytes while they are held.  `consume` must not throw or own
+// with its bytes while they are held.  Up to `spare_threads` more threads may
+// help to bring a large mapped file into memory.  `consume` must not throw or own
 // anything that needs cleaning up: on a mapped file that shrinks under it,
 // it is abandoned where it stands.
-InputResult ReadWholeInput(const std::string& name, InputBuffer& buffer, InputConsumer consume,
-                           void* context);
+InputResult ReadWholeInput(const std::string& name, InputBuffer& buffer, unsigned spare_threads,
+                           InputConsumer consume, void* context);
 
 template <class Consumer>
-InputResult ReadWholeInput(const std::string& name, InputBuffer& buffer, Consumer& consumer) {
+InputResult ReadWholeInput(const std::string& name, InputBuffer& buffer, unsigned spare_threads,
+                           Consumer& consumer) {
     return ReadWholeInput(
-        name, buffer,
+        name, buffer, spare_threads,
         [](const char* data, std::size_t size, void* context) {
             (*static_cast<Consumer*>(context))(data, size);
         },

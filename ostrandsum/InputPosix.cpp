@@ -8,12 +8,15 @@
 // course.
 #include "Input.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -56,6 +59,65 @@ void InstallBusErrorHandler() {
     });
 }
 
+// Setting up the page tables of a mapping costs more than hashing it when the
+// file is in the page cache: a few threads fill them in ahead of the hash,
+// chunk by chunk from the start, the order in which the hash reads.
+class PageTableFiller {
+public:
+    PageTableFiller(const char* data, std::size_t size, unsigned threads)
+        : data_(data), size_(size) {
+#if defined(MADV_POPULATE_READ)
+        constexpr std::size_t kWorthIt = 64 * 1024 * 1024;
+        constexpr unsigned kMostThreads = 3;
+        if (size < kWorthIt) {
+            return;
+        }
+        threads = threads < kMostThreads ? threads : kMostThreads;
+        for (unsigned t = 0; t < threads; ++t) {
+            threads_.emplace_back([this] { Fill(); });
+        }
+#else
+        static_cast<void>(threads);
+#endif
+    }
+    PageTableFiller(const PageTableFiller&) = delete;
+    PageTableFiller& operator=(const PageTableFiller&) = delete;
+    ~PageTableFiller() {
+        Stop();
+    }
+
+    void Stop() {
+        stopped_.store(true, std::memory_order_relaxed);
+        threads_.clear();
+    }
+
+private:
+    void Fill() {
+#if defined(MADV_POPULATE_READ)
+        constexpr std::size_t kChunk = 8 * 1024 * 1024;
+        while (!stopped_.load(std::memory_order_relaxed)) {
+            const std::size_t start = next_.fetch_add(kChunk, std::memory_order_relaxed);
+            if (start >= size_) {
+                return;
+            }
+            const std::size_t length = size_ - start < kChunk ? size_ - start : kChunk;
+            // The mapping starts on a page; chunks are whole pages.  A kernel
+            // without MADV_POPULATE_READ, or a file that shrank, ends the help
+            // (EINVAL, EFAULT); the hash itself then faults the pages in.
+            if (madvise(const_cast<char*>(data_ + start), length, MADV_POPULATE_READ) != 0) {
+                return;
+            }
+        }
+#endif
+    }
+
+    const char* data_;
+    std::size_t size_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> stopped_{false};
+    std::vector<std::jthread> threads_;
+};
+
 InputResult Failure(int error) {
     return {error == ENOENT ? InputStatus::Missing : InputStatus::Failed, std::strerror(error)};
 }
@@ -77,7 +139,8 @@ private:
     bool owned_;
 };
 
-InputResult ConsumeMapped(int fd, std::size_t size, InputConsumer consume, void* context) {
+InputResult ConsumeMapped(int fd, std::size_t size, unsigned spare_threads, InputConsumer consume,
+                          void* context) {
     void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapped == MAP_FAILED) {
         return errno == ENOMEM ? InputResult{InputStatus::Failed, kTooLarge} : Failure(errno);
@@ -87,6 +150,7 @@ InputResult ConsumeMapped(int fd, std::size_t size, InputConsumer consume, void*
     InstallBusErrorHandler();
     sigjmp_buf jump;
     MappingGuard guard{data, data + size, &jump};
+    PageTableFiller filler(data, size, spare_threads);
     InputResult result;
     if (sigsetjmp(jump, 1) == 0) {
         t_guard = &guard;
@@ -95,6 +159,7 @@ InputResult ConsumeMapped(int fd, std::size_t size, InputConsumer consume, void*
         result = {InputStatus::Failed, kShrank};
     }
     t_guard = nullptr;
+    filler.Stop();
     munmap(mapped, size);
     return result;
 }
@@ -130,8 +195,8 @@ InputResult ConsumeRead(int fd, std::size_t expected, InputBuffer& buffer, Input
 
 } // namespace
 
-InputResult ReadWholeInput(const std::string& name, InputBuffer& buffer, InputConsumer consume,
-                           void* context) {
+InputResult ReadWholeInput(const std::string& name, InputBuffer& buffer, unsigned spare_threads,
+                           InputConsumer consume, void* context) {
     const bool standard_input = name == "-";
     const int fd = standard_input ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -163,7 +228,7 @@ InputResult ReadWholeInput(const std::string& name, InputBuffer& buffer, InputCo
     if (size < kMapThreshold || standard_input) {
         return ConsumeRead(fd, size, buffer, consume, context);
     }
-    return ConsumeMapped(fd, size, consume, context);
+    return ConsumeMapped(fd, size, spare_threads, consume, context);
 }
 
 } // namespace ostrandsum

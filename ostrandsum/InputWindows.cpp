@@ -94,8 +94,10 @@ InputResult ConsumeRead(HANDLE file, std::size_t expected, InputBuffer& buffer,
 
 } // namespace
 
-InputResult ReadWholeInput(const std::string& name, InputBuffer& buffer, InputConsumer consume,
-                           void* context) {
+InputResult ReadWholeInput(const std::string& name, InputBuffer& buffer, unsigned spare_threads,
+                           InputConsumer consume, void* context) {
+    // The system's own read-ahead of mapped views serves well enough here.
+    static_cast<void>(spare_threads);
     const bool standard_input = name == "-";
     HANDLE raw = INVALID_HANDLE_VALUE;
     if (standard_input) {

@@ -72,6 +72,12 @@ unsigned DefaultJobs() {
     return processors == 0 ? 1 : processors;
 }
 
+// The jobs left over when there are fewer inputs than jobs, for reading
+// large inputs faster.
+unsigned SpareThreads(unsigned jobs, std::size_t inputs) {
+    return inputs < jobs ? jobs - static_cast<unsigned>(inputs) : 0;
+}
+
 std::string DisplayName(const std::string& list) {
     return list == "-" ? "standard input" : list;
 }
@@ -82,13 +88,14 @@ struct HashOutcome {
     HexDigest digest;
 };
 
-HashOutcome HashInput(const std::string& name, const Selection& selection, InputBuffer& buffer) {
+HashOutcome HashInput(const std::string& name, const Selection& selection, InputBuffer& buffer,
+                      unsigned spare_threads) {
     RawResult raw;
     auto consume = [&](const char* data, std::size_t size) {
         raw = Compute(selection, data, size);
     };
     HashOutcome outcome;
-    outcome.input = ReadWholeInput(name, buffer, consume);
+    outcome.input = ReadWholeInput(name, buffer, spare_threads, consume);
     if (outcome.input.status == InputStatus::Read) {
         outcome.digest = Format(selection.function, raw);
     }
@@ -117,11 +124,12 @@ int HashFiles(const Options& options) {
     if (files.empty()) {
         files.emplace_back("-");
     }
+    const unsigned spare = SpareThreads(options.jobs, files.size());
     bool all_read = true;
     RunInOrder<HashOutcome>(
         files.size(), options.jobs,
         [&](std::size_t i, InputBuffer& buffer) {
-            return HashInput(files[i], options.selection, buffer);
+            return HashInput(files[i], options.selection, buffer, spare);
         },
         [&](std::size_t i, const HashOutcome& outcome) {
             if (outcome.input.status != InputStatus::Read) {
@@ -211,13 +219,14 @@ bool CheckList(const Options& options, const std::string& list, InputBuffer& buf
         text.resize(size);
         std::memcpy(text.data(), data, size);
     };
-    const InputResult read = ReadWholeInput(list, buffer, copy);
+    const InputResult read = ReadWholeInput(list, buffer, 0, copy);
     if (read.status != InputStatus::Read) {
         ReportError(list + ": " + read.message);
         return false;
     }
     const std::vector<CheckItem> items = ParseList(text, options.selection);
     const bool status_only = options.report == Report::Status;
+    const unsigned spare = SpareThreads(options.jobs, items.size());
     std::size_t malformed = 0;
     std::size_t unreadable = 0;
     std::size_t mismatched = 0;
@@ -227,7 +236,7 @@ bool CheckList(const Options& options, const std::string& list, InputBuffer& buf
         [&](std::size_t i, InputBuffer& job_buffer) {
             const CheckItem& item = items[i];
             return item.kind == LineKind::Entry
-                       ? HashInput(item.entry.name, item.selection, job_buffer)
+                       ? HashInput(item.entry.name, item.selection, job_buffer, spare)
                        : HashOutcome{};
         },
         [&](std::size_t i, const HashOutcome& outcome) {
