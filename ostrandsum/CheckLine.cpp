@@ -66,18 +66,29 @@ ParsedLine ParseTagged(Function function, std::string_view rest, bool escaped) {
     return {LineKind::Entry, {function, bits, std::move(*expected), std::move(*name)}};
 }
 
-ParsedLine ParseUntagged(std::string_view line, bool escaped) {
+ParsedLine ParseUntagged(std::string_view line, bool escaped, ListState& state) {
     std::size_t digits = 0;
     while (digits < line.size() && IsHexDigit(line[digits])) {
         ++digits;
     }
     const int bits = static_cast<int>(digits * 4);
-    if ((bits != 32 && bits != 64 && bits != 128) || digits == line.size() || line[digits] != ' ') {
+    if ((bits != 32 && bits != 64 && bits != 128) || digits == line.size() ||
+        (line[digits] != ' ' && line[digits] != '\t')) {
         return Malformed();
     }
     std::size_t name_start = digits + 1;
-    // A second space, or the '*' of a list made in binary mode.
-    if (name_start < line.size() && (line[name_start] == ' ' || line[name_start] == '*')) {
+    using Separator = ListState::Separator;
+    // A second space, or the '*' of a list made in binary mode, unless the
+    // name is one character long.
+    const bool two =
+        line.size() - name_start > 1 && (line[name_start] == ' ' || line[name_start] == '*');
+    if (!two) {
+        if (state.separator == Separator::Two) {
+            return Malformed();
+        }
+        state.separator = Separator::One;
+    } else if (state.separator != Separator::One) {
+        state.separator = Separator::Two;
         ++name_start;
     }
     auto expected = ParseHex(line.substr(0, digits), bits);
@@ -90,13 +101,16 @@ ParsedLine ParseUntagged(std::string_view line, bool escaped) {
 
 } // namespace
 
-ParsedLine ParseCheckLine(std::string_view line) {
+ParsedLine ParseCheckLine(std::string_view line, ListState& state) {
     if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
     }
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string_view::npos || line[start] == '#') {
+    if (line.empty() || line.front() == '#') {
         return {LineKind::Blank, {}};
+    }
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) {
+        return Malformed();
     }
     line.remove_prefix(start);
     const bool escaped = line.front() == '\\';
@@ -109,7 +123,7 @@ ParsedLine ParseCheckLine(std::string_view line) {
             return ParseTagged(function, line.substr(tag.size() + 2), escaped);
         }
     }
-    return ParseUntagged(line, escaped);
+    return ParseUntagged(line, escaped, state);
 }
 
 } // namespace ostrandsum

@@ -1,5 +1,5 @@
 // One line of a checksum list, in either form:
-//   GNU:  HASH  NAME     (or HASH *NAME, or HASH NAME)
+//   GNU:  HASH  NAME     (or HASH *NAME, or HASH NAME: see ListState)
 //   BSD:  FUNCTION (NAME) = HASH
 // either of them led by a backslash when NAME is escaped.  Hexadecimal digits
 // may be upper or lower case; a carriage return before the line feed is part
@@ -30,7 +30,17 @@ struct ParsedLine {
     CheckEntry entry;
 };
 
-// `line` is without its line feed.  Empty lines and comments (#) are Blank.
-ParsedLine ParseCheckLine(std::string_view line);
+// What the lines of one list read so far decide for those that follow: a list
+// whose GNU lines separate hash and name with two characters ("  " or " *")
+// takes no line with one space, and one that began with one space reads any
+// further space as part of the name.
+struct ListState {
+    enum class Separator { Unknown, Two, One };
+    Separator separator = Separator::Unknown;
+};
+
+// `line` is without its line feed.  Empty lines and comments (# in the first
+// column) are Blank; a line of only blanks is Malformed.
+ParsedLine ParseCheckLine(std::string_view line, ListState& state);
 
 } // namespace ostrandsum

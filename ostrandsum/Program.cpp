@@ -176,12 +176,13 @@ std::optional<Selection> SelectionFor(const CheckEntry& entry, const Selection& 
 std::vector<CheckItem> ParseList(std::string_view text, const Selection& chosen) {
     std::vector<CheckItem> items;
     std::size_t line_number = 0;
+    ListState state;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++line_number;
-        ParsedLine parsed = ParseCheckLine(line);
+        ParsedLine parsed = ParseCheckLine(line, state);
         if (parsed.kind == LineKind::Blank) {
             continue;
         }
