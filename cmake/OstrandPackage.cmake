@@ -2,7 +2,7 @@
 # of what the install rules put in place, with CALLING.txt on calling the DLL
 # from C and from other languages, and the Python module beside the DLL.
 #   bin/      hashbench-inline.exe, hashbench-modular.exe, hashbench-library.exe,
-#             Ostrand.dll, ostrand.py
+#             ostrandsum.exe, Ostrand.dll, ostrand.py
 #   lib/      Ostrand.lib (import library), Ostrand.def, CMake and pkg-config packages
 #   include/  CityHash.h, CityHash.hpp, OstrandVersion.h
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/windows/CALLING.txt" DESTINATION .

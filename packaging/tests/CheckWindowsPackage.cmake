@@ -16,6 +16,7 @@ string(REPLACE "\n" ";" entries "${listing}")
 set(missing "")
 foreach(entry IN ITEMS CALLING.txt
         bin/hashbench-inline.exe bin/hashbench-modular.exe bin/hashbench-library.exe
+        bin/ostrandsum.exe
         bin/Ostrand.dll bin/ostrand.py lib/Ostrand.lib lib/Ostrand.def
         include/CityHash.h include/CityHash.hpp include/OstrandVersion.h
         lib/cmake/Ostrand/OstrandConfig.cmake lib/pkgconfig/ostrand.pc)
