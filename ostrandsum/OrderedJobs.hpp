@@ -7,8 +7,10 @@
 #include "InputBuffer.hpp"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -28,11 +30,16 @@ void RunInOrder(std::size_t count, unsigned jobs, Work work, Emit emit) {
     }
     struct Slot {
         std::optional<Result> result;
-        std::atomic<bool> ready{false};
+        bool ready = false;
     };
     const auto slots = std::make_unique<Slot[]>(count);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stopped{false};
+    // Guards the ready flags; the calling thread waits on `done` for the
+    // result it needs next, and only it waits.
+    std::mutex mutex;
+    std::condition_variable done;
+    std::size_t awaited = 0;
     const auto worker = [&] {
         InputBuffer buffer;
         for (;;) {
@@ -43,8 +50,15 @@ void RunInOrder(std::size_t count, unsigned jobs, Work work, Emit emit) {
             if (!stopped.load(std::memory_order_relaxed)) {
                 slots[i].result.emplace(work(i, buffer));
             }
-            slots[i].ready.store(true, std::memory_order_release);
-            slots[i].ready.notify_one();
+            bool wanted = false;
+            {
+                const std::lock_guard lock(mutex);
+                slots[i].ready = true;
+                wanted = i == awaited;
+            }
+            if (wanted) {
+                done.notify_one();
+            }
         }
     };
     const std::size_t threads_wanted = jobs < count ? jobs : count;
@@ -54,7 +68,11 @@ void RunInOrder(std::size_t count, unsigned jobs, Work work, Emit emit) {
         threads.emplace_back(worker);
     }
     for (std::size_t i = 0; i < count && !stopped.load(std::memory_order_relaxed); ++i) {
-        slots[i].ready.wait(false, std::memory_order_acquire);
+        {
+            std::unique_lock lock(mutex);
+            awaited = i;
+            done.wait(lock, [&] { return slots[i].ready; });
+        }
         if (!emit(i, std::move(*slots[i].result))) {
             stopped.store(true, std::memory_order_relaxed);
         }
