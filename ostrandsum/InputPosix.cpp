@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -164,6 +165,45 @@ InputResult ConsumeMapped(int fd, std::size_t size, unsigned spare_threads, Inpu
     return result;
 }
 
+// A fault on each fresh page of the buffer costs a pipe's reader more than
+// the copying does.  The pages just ahead of the reading are filled in with
+// one call per few megabytes instead; only advice, ignored where the system
+// has no such call.
+class PageFiller {
+public:
+    explicit PageFiller(const InputBuffer& buffer) : buffer_(buffer) {}
+
+    // Called with the offset that the next read writes to.
+    void Before(std::size_t offset) {
+#if defined(MADV_POPULATE_WRITE)
+        constexpr std::size_t kStep = 8 * 1024 * 1024;
+        if (!supported_ || offset + kStep / 2 < filled_ || buffer_.capacity() < kStep) {
+            return;
+        }
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto base = reinterpret_cast<std::uintptr_t>(buffer_.data());
+        const std::size_t from = offset > filled_ ? offset : filled_;
+        const std::size_t to =
+            buffer_.capacity() - from < kStep ? buffer_.capacity() : from + kStep;
+        // Whole pages inside the buffer only.
+        const std::uintptr_t start = (base + from + page - 1) / page * page;
+        const std::uintptr_t end = (base + to) / page * page;
+        if (end > start) {
+            supported_ =
+                madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) == 0;
+        }
+        filled_ = to;
+#else
+        static_cast<void>(offset);
+#endif
+    }
+
+private:
+    const InputBuffer& buffer_;
+    std::size_t filled_ = 0;
+    bool supported_ = true;
+};
+
 // Reads to the end of the input.  `expected` is the size of a regular file
 // (zero for anything else): a short read of a regular file is its end, so
 // the usual small file costs one read.
@@ -173,10 +213,12 @@ InputResult ConsumeRead(int fd, std::size_t expected, InputBuffer& buffer, Input
         return {InputStatus::Failed, kTooLarge};
     }
     std::size_t size = 0;
+    PageFiller filler(buffer);
     for (;;) {
         if (size == buffer.capacity() && !buffer.Grow()) {
             return {InputStatus::Failed, kTooLarge};
         }
+        filler.Before(size);
         const ssize_t got = read(fd, buffer.data() + size, buffer.capacity() - size);
         if (got < 0) {
             if (errno == EINTR) {
