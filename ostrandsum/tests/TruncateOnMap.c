@@ -1,8 +1,7 @@
 /*
  * Preloaded into ostrandsum by its tests: truncates the file named by
  * OSTRANDSUM_TRUNCATE_ON_MAP to nothing as soon as a file is mapped, so that
- * the program's first access to the mapping raises SIGBUS.  For 64-bit
- * builds only, where off_t is the 64-bit offset of mmap64.
+ * the program's first access to the mapping raises SIGBUS.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -11,10 +10,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-typedef void* (*MapFunction)(void*, size_t, int, int, int, off_t);
+typedef void* (*MapFunction)(void*, size_t, int, int, int, off64_t);
 
 static void* MapThenTruncate(const char* real_name, void* address, size_t length, int protection,
-                             int flags, int fd, off_t offset) {
+                             int flags, int fd, off64_t offset) {
     MapFunction real_mmap = (MapFunction)dlsym(RTLD_NEXT, real_name);
     void* mapped = real_mmap(address, length, protection, flags, fd, offset);
     const char* victim = getenv("OSTRANDSUM_TRUNCATE_ON_MAP");
@@ -26,11 +25,7 @@ static void* MapThenTruncate(const char* real_name, void* address, size_t length
     return mapped;
 }
 
-/* Programs built with 64-bit file offsets call mmap64. */
-void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
-    return MapThenTruncate("mmap", address, length, protection, flags, fd, offset);
-}
-
-void* mmap64(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
+/* ostrandsum is built with 64-bit file offsets, so it maps through mmap64. */
+void* mmap64(void* address, size_t length, int protection, int flags, int fd, off64_t offset) {
     return MapThenTruncate("mmap64", address, length, protection, flags, fd, offset);
 }
