@@ -1,9 +1,10 @@
 """The measurements of bench/ostrandsum/run.sh, and the report they make.
 
 Every command runs `runs` times after one warm-up run; the report gives
-medians.  Peak resident memory comes from the kernel's account of the child
-(wait4); the part that is not the mapped file is sampled from RssAnon in
-/proc every few milliseconds.
+medians.  Each runs under GNU time, whose account of peak resident memory
+starts at the command itself (a child forked from this script would carry
+the script's own peak); the part that is not the mapped file is sampled from
+the command's RssAnon in /proc every few milliseconds.
 """
 
 import argparse
@@ -12,6 +13,7 @@ import platform
 import random
 import statistics
 import subprocess
+import tempfile
 import time
 
 GIB = 1 << 30
@@ -25,30 +27,33 @@ def run_once(command, cwd=None, stdin_file=None):
     if stdin_file:
         feeder = subprocess.Popen(["cat", stdin_file], stdout=subprocess.PIPE)
         stdin = feeder.stdout
-    child = subprocess.Popen(command, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL)
-    if feeder:
-        feeder.stdout.close()
-    peak_anon = 0
-    status_path = f"/proc/{child.pid}/status"
-    while True:
-        pid, status, usage = os.wait4(child.pid, os.WNOHANG)
-        if pid != 0:
-            break
-        try:
-            with open(status_path, encoding="ascii") as f:
-                for line in f:
-                    if line.startswith("RssAnon:"):
-                        peak_anon = max(peak_anon, int(line.split()[1]))
-        except OSError:
-            pass
-        time.sleep(0.002)
-    seconds = time.perf_counter() - start
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if feeder:
-        feeder.wait()
-    if child.returncode != 0:
-        raise SystemExit(f"{command} failed with exit code {child.returncode}")
-    return seconds, usage.ru_maxrss, peak_anon
+    with tempfile.NamedTemporaryFile("r", encoding="ascii") as rss_file:
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", rss_file.name] + command,
+                                 cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        if feeder:
+            feeder.stdout.close()
+        peak_anon = 0
+        children = f"/proc/{child.pid}/task/{child.pid}/children"
+        while child.poll() is None:
+            try:
+                with open(children, encoding="ascii") as f:
+                    measured = f.read().split()
+                if measured:
+                    with open(f"/proc/{measured[0]}/status", encoding="ascii") as f:
+                        for line in f:
+                            if line.startswith("RssAnon:"):
+                                peak_anon = max(peak_anon, int(line.split()[1]))
+            except OSError:
+                pass
+            time.sleep(0.002)
+        seconds = time.perf_counter() - start
+        if feeder:
+            feeder.wait()
+        if child.returncode != 0:
+            raise SystemExit(f"{command} failed with exit code {child.returncode}")
+        peak_rss = int(rss_file.read().split()[-1])
+    return seconds, peak_rss, peak_anon
 
 
 def measure(command, runs, **kwargs):
