@@ -26,6 +26,9 @@ case $preset in
 esac
 WINEPREFIX=$(sed -n 's/^OSTRAND_WINE_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 export WINEPREFIX
+# The Wine server that made the prefix may still be on its way out; one that
+# stays (a persistent server of another run in this prefix) is left alone.
+timeout 20 wineserver -w || true
 if wineserver -p 2>/dev/null; then
     trap 'wineserver -k 2>/dev/null || true' EXIT
 fi
