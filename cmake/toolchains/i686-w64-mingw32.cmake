@@ -2,4 +2,4 @@
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(OSTRAND_MINGW_TRIPLET i686-w64-mingw32)
 set(OSTRAND_WINE_ARCH win32)
-include("${CMAKE_CURRENT_LIST_DIR}/MinGW-w64.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/MinGWCrossWindows.cmake")

@@ -3,4 +3,4 @@
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(OSTRAND_MINGW_TRIPLET x86_64-w64-mingw32)
 set(OSTRAND_WINE_ARCH win64)
-include("${CMAKE_CURRENT_LIST_DIR}/MinGW-w64.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/MinGWCrossWindows.cmake")
