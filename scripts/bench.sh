@@ -9,6 +9,9 @@
 # 3. Runs the three harness programs in turn, several rounds, on one data folder.
 # 4. Builds the Windows timing loop in the windows-i686 preset
 #    (build/bench-windows) and runs it under Wine, in a Wine prefix of its own.
+# 4b. Builds the same timing loop in the windows-x86_64 preset
+#    (build/bench-windows-x86_64) and runs it under 64-bit Wine, for the table
+#    of x64 against i686.
 # 5. Writes DIR/report.md with the tables and DIR/*.png with the plots
 #    (default DIR: build/bench/report; docs/benchmarks holds the committed one).
 #
@@ -142,6 +145,21 @@ else
     step "no MinGW compiler or no Wine: Windows figures skipped"
 fi
 
+# --- 4b. x64 Windows under Wine, beside i686 -----------------------------------
+x64_tsv=
+if [ -n "$windows_tsv" ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    step "building and running the x64 Windows timing loop"
+    x64_build=build/bench-windows-x86_64
+    cmake --preset windows-x86_64 -B "$x64_build" -DOSTRAND_BUILD_TESTS=OFF \
+        -DOSTRAND_BUILD_HARNESS=OFF -DOSTRAND_BUILD_BENCHMARKS=ON >"$work/windows-x64-configure.log"
+    cmake --build "$x64_build" -j "$jobs" --target ostrand-bench-windows \
+        >"$work/windows-x64-build.log"
+    # In the x64 Wine prefix that the windows-x86_64 stage uses as well.
+    cmake/wine-run.sh win64 "$PWD/build/wine/win64" "$x64_build/bin/ostrand-bench-windows.exe" \
+        >"$work/windows-x64.tsv" 2>"$work/windows-x64.log"
+    x64_tsv=$work/windows-x64.tsv
+fi
+
 # --- 5. The report ------------------------------------------------------------
 step "writing the report into $out"
 machine() {
@@ -192,6 +210,9 @@ report=$out/report.md
     if [ -n "$windows_tsv" ]; then
         python3 "$report_tools/windows_table.py" "$windows_tsv" --compiler "$windows_compiler" \
             --flags="$windows_flags"
+    fi
+    if [ -n "$x64_tsv" ]; then
+        python3 "$report_tools/windows_arch_table.py" "$windows_tsv" "$x64_tsv"
     fi
     echo "The whole of \`scripts/bench.sh\` took $((SECONDS - started)) s up to this report."
 } >"$report"

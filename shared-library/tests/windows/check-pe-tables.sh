@@ -74,6 +74,9 @@ check_exports() {
     local image_base code
     image_base=$(awk '/^ImageBase/ { print $2 }' <<<"$dump")
     code=$("$objdump" -d --no-show-raw-insn "$dll")
+    # Addresses in the listing have 8 hex digits for i686 and 16 for x64.
+    local width
+    width=$(awk '/^[0-9a-f]+ <.*>:$/ { print length($1); exit }' <<<"$code")
     local ordinal_rva
     ordinal_rva=$(awk '
         /^Export Address Table -- / { table = 1; next }
@@ -82,7 +85,7 @@ check_exports() {
     while read -r ordinal rva; do
         [ -n "$ordinal" ] || continue
         local address body fn=${functions[$((ordinal - 1))]:-ordinal $ordinal}
-        address=$(printf '%08x' $((16#$image_base + 16#$rva)))
+        address=$(printf '%0*x' "${width:-8}" $((16#$image_base + 16#$rva)))
         body=$(awk -v start="^$address <" '
             $0 ~ start { inside = 1; next }
             inside && /^[0-9a-f]+ </ { exit }
