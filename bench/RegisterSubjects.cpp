@@ -75,6 +75,10 @@ void RegisterSubjects() {
     RegisterSubject<PeerXxh64>("XXH64", "xxhash");
     RegisterSubject<PeerXxh3_64>("XXH3_64bits", "xxhash");
     RegisterSubject<PeerXxh3_128>("XXH3_128bits", "xxhash");
+#if BENCH_HAVE_XXHASH_SSE2
+    RegisterVectorBuild<xxhash_sse2::Xxh3_64, xxhash_sse2::Xxh3_128Low>(xxhash_sse2::Supported(),
+                                                                        "xxhash-sse2");
+#endif
 #if BENCH_HAVE_XXHASH_AVX2
     RegisterVectorBuild<xxhash_avx2::Xxh3_64, xxhash_avx2::Xxh3_128Low>(xxhash_avx2::Supported(),
                                                                         "xxhash-avx2");

@@ -7,8 +7,8 @@ namespace bench {
 // per input length and mode, named "<mode>/<function>/<implementation>/<length>"
 // with mode "throughput" or "latency" and implementation "inline", "modular",
 // "library", "xxhash" (the distribution's archive) or "xxhash-<isa>" (XXH3
-// from the header for a vector unit this processor has, such as
-// "xxhash-avx2"); and the clock sample "clock/add_chain/core/0".
+// from the header for a vector unit this processor has: "xxhash-sse2",
+// "xxhash-avx2", "xxhash-avx512"); and the clock sample "clock/add_chain/core/0".
 void RegisterSubjects();
 
 } // namespace bench

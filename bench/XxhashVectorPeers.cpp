@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // XxhashVectorPeers.cpp - one vector build of XXH3 from xxHash's header,
 // compiled once per instruction set with the matching -m option and
-// BENCH_XXHASH_NAMESPACE (xxhash_avx2, ...), BENCH_XXHASH_FEATURE (the feature
-// name that __builtin_cpu_supports knows) and BENCH_XXHASH_VECTOR (the
-// XXH_VECTOR value that the header must pick for it).
+// BENCH_XXHASH_NAMESPACE (xxhash_sse2, xxhash_avx2, ...), BENCH_XXHASH_FEATURE
+// (the feature name that __builtin_cpu_supports knows) and BENCH_XXHASH_VECTOR
+// (the XXH_VECTOR value that the header must pick for it).
 //
 // Only <cstddef>, <cstdint> and the header are included, and XXH_INLINE_ALL
 // makes every xxHash function static, so this object defines nothing but the

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // XxhashVectorPeers.hpp - XXH3 built from xxHash's header for one vector unit
-// of x86-64 (AVX2, AVX-512), beside the distribution's archive, which is built
-// for the x86-64 baseline and so runs XXH3 on its SSE2 path with no dispatch.
+// of x86-64 (SSE2, AVX2, AVX-512), beside the distribution's archive, which is
+// built for the x86-64 baseline and so runs XXH3 on its SSE2 path with no
+// run-time dispatch.
 //
 // Each vector build is a translation unit of its own, compiled with that unit's
 // instruction set (XxhashVectorPeers.cpp); nothing else is compiled with it, so
@@ -25,6 +26,7 @@ namespace bench {
     }
 
 // Defined only where the build compiled them (BENCH_HAVE_XXHASH_AVX2, ...).
+BENCH_DECLARE_XXHASH_VECTOR_BUILD(sse2)
 BENCH_DECLARE_XXHASH_VECTOR_BUILD(avx2)
 BENCH_DECLARE_XXHASH_VECTOR_BUILD(avx512)
 

@@ -191,8 +191,8 @@ harness_run() {
         fi
     done
     # One data folder for all: the first run makes it, every later one loads it.
+    say "harness: ${programs[*]}, $harness_rounds rounds, on one data folder"
     for round in $(seq 1 "$harness_rounds"); do
-        say "harness: round $round of $harness_rounds"
         for program in "${programs[@]}"; do
             (cd "$dir" && echo | LC_ALL=C "$bin/$program" >"$program.$round.txt")
         done
@@ -243,7 +243,7 @@ windows_report() {
 
 # --- The report -----------------------------------------------------------------------------
 machine() {
-    local cpu family model stepping units hypervisor builds
+    local cpu family model stepping units hypervisor builds unit
     cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
     family=$(sed -n 's/^cpu family[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
     model=$(sed -n 's/^model[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
@@ -251,10 +251,13 @@ machine() {
     units=$(grep -m 1 '^flags' /proc/cpuinfo | tr ' ' '\n' |
         sed -n 's/^sse2$/SSE2/p; s/^avx2$/AVX2/p; s/^avx512f$/AVX-512/p' | paste -sd ',' |
         sed 's/,/, /g')
-    builds=$(ls "$work"/suite/batch-1.json >/dev/null 2>&1 &&
-        grep -o '"run_name": "[^/]*/XXH3_64bits/xxhash-[a-z0-9]*' "$work/suite/batch-1.json" |
-        sed 's/.*xxhash-//' | sort -u | tr '[:lower:]' '[:upper:]' | sed 's/AVX512/AVX-512/' | paste -sd ',' |
-            sed 's/,/, /g')
+    builds=
+    for unit in sse2:SSE2 avx2:AVX2 avx512:AVX-512; do
+        if grep -q "\"run_name\": \"[a-z]*/XXH3_64bits/xxhash-${unit%%:*}/" \
+            "$work/suite/batch-1.json" 2>/dev/null; then
+            builds+="${builds:+, }${unit#*:}"
+        fi
+    done
     echo "## Machine"
     echo
     echo "| | |"
@@ -297,8 +300,9 @@ write_report() {
         echo "[analysis.md](analysis.md) reads the figures against the machine code."
         echo
         machine
+        # Each section ends with an empty line.
         for section in "$sections"/*.md; do
-            [ -f "$section" ] && cat "$section" && echo
+            [ -f "$section" ] && cat "$section"
         done
         echo "The whole of \`scripts/bench.sh\` took $((SECONDS - started)) s up to this report."
     } >"$report"

@@ -22,8 +22,8 @@ FUNCTIONS = ["CityHash32", "CityHash64", "CityHash64WithSeed", "CityHash64WithSe
 PEERS = ["XXH32", "XXH64", "XXH3_64bits", "XXH3_128bits"]
 # The archive's build of the peers, then XXH3 from the header for a vector unit.
 ARCHIVE = "xxhash"
-VECTOR_BUILDS = ["xxhash-avx2", "xxhash-avx512"]
-VECTOR_UNITS = {"xxhash-avx2": "AVX2", "xxhash-avx512": "AVX-512"}
+VECTOR_BUILDS = ["xxhash-sse2", "xxhash-avx2", "xxhash-avx512"]
+VECTOR_UNITS = {"xxhash-sse2": "SSE2", "xxhash-avx2": "AVX2", "xxhash-avx512": "AVX-512"}
 
 
 @dataclass
@@ -122,6 +122,12 @@ def implementations(run: SuiteRun, function: str) -> List[str]:
     """The builds of a peer in this run: the archive first, then each vector build."""
     present = {key[2] for key in run.figures if key[1] == function}
     return [i for i in [ARCHIVE] + VECTOR_BUILDS if i in present]
+
+
+def archive_and_widest(run: SuiteRun, function: str) -> List[str]:
+    """The archive and the header build for the widest vector unit in the run."""
+    builds = implementations(run, function)
+    return builds[:1] + builds[1:][-1:]
 
 
 def subject_label(function: str, implementation: str) -> str:

@@ -17,7 +17,7 @@ import subprocess
 import sys
 from typing import Dict, List, Tuple
 
-from results import (ARCHIVE, LENGTHS, SuiteRun, gb_per_s, implementations, load_suite,
+from results import (ARCHIVE, LENGTHS, SuiteRun, archive_and_widest, gb_per_s, load_suite,
                      subject_label)
 
 Series = Tuple[str, str]  # function, implementation
@@ -32,8 +32,9 @@ STYLES: Dict[str, Tuple[int, str, int, int]] = {
     "XXH32": (4, "#cc79a7", 1, 11),
     "XXH64": (5, "#d55e00", 1, 13),
     "XXH3 " + ARCHIVE: (6, "#e69f00", 2, 6),
-    "XXH3 xxhash-avx2": (7, "#7f4f00", 1, 15),
-    "XXH3 xxhash-avx512": (8, "#000000", 1, 14),
+    "XXH3 xxhash-sse2": (7, "#cc6677", 1, 12),
+    "XXH3 xxhash-avx2": (8, "#7f4f00", 1, 15),
+    "XXH3 xxhash-avx512": (9, "#000000", 1, 14),
 }
 
 
@@ -59,10 +60,11 @@ LENGTH_TICS = ("set xtics ('1' 1, '4' 4, '16' 16, '64' 64, '256' 256, '1K' 1024,
 
 
 def with_peers(run: SuiteRun, function: str, peers: List[str]) -> List[Series]:
-    """The three arrangements of one function, then every build of each peer."""
+    """The three arrangements of one function, then each peer: XXH3 as the archive
+    has it and built for the widest vector unit of the run."""
     series = [(function, b) for b in ("inline", "modular", "library")]
     for peer in peers:
-        builds = implementations(run, peer) if peer.startswith("XXH3_") else [ARCHIVE]
+        builds = archive_and_widest(run, peer) if peer.startswith("XXH3_") else [ARCHIVE]
         series += [(peer, i) for i in builds]
     return series
 

@@ -14,9 +14,9 @@ import argparse
 import sys
 from typing import Dict, List, Optional, Tuple
 
-from results import (ARCHIVE, BACKENDS, FUNCTIONS, LENGTHS, Figure, SuiteRun, gb_per_s,
-                     implementations, length_label, load_suite, load_windows, speed_ratio,
-                     subject_label, time_label)
+from results import (ARCHIVE, BACKENDS, FUNCTIONS, LENGTHS, Figure, SuiteRun,
+                     archive_and_widest, gb_per_s, implementations, length_label, load_suite,
+                     load_windows, speed_ratio, subject_label, time_label)
 
 BULK = 256 << 10
 SMALL_KEYS = [n for n in LENGTHS if n <= 64]
@@ -148,9 +148,10 @@ def summary(run: SuiteRun, windows: Optional[Dict]) -> List[str]:
 
 
 def where_quicker(run: SuiteRun) -> List[str]:
-    """Inline CityHash64 against each 64-bit peer, at every length and in both modes."""
+    """Inline CityHash64 against XXH64 and XXH3 (the archive's and the widest
+    build), at every length and in both modes."""
     peers = [("XXH64", ARCHIVE)] + [("XXH3_64bits", i)
-                                     for i in implementations(run, "XXH3_64bits")]
+                                     for i in archive_and_widest(run, "XXH3_64bits")]
     names = [subject_label(f, i) for f, i in peers]
     out = ["Inline `CityHash64` against the 64-bit peers, speed ratios per length "
            "(> 1: `CityHash64` is quicker):", "",
@@ -289,6 +290,7 @@ def aligned(rows: List[List[str]]) -> List[str]:
 
 
 def terminal(run: SuiteRun, windows: Optional[Dict]) -> List[str]:
+    """The targets, then the headline figures of the inline back-end and the peers."""
     rows = [["target", "measured", "goal", ""]]
     for what, measured, target in goal_rows(run, windows):
         rows.append([what, f"{measured:.2f}×", f"≥ {target:.2f}×",
