@@ -318,7 +318,7 @@ done
 write_report
 
 echo
-echo "Summary ($repetitions repetitions; on a busy machine single figures are noisy, compare ratios):"
+echo "Summary (on a busy machine single figures are noisy: compare ratios):"
 echo
 for part in "$summary"/*.txt; do
     [ -f "$part" ] && cat "$part" && echo

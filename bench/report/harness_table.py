@@ -39,7 +39,7 @@ def terminal(functions: List[str], programs: List[str], medians: Dict[str, Dict[
              count: int) -> str:
     """Each program's time over hashbench-inline's, per function, as plain text."""
     others = programs[1:]
-    rows = [[f"harness programs, time / hashbench-inline's ({count} rounds)"]
+    rows = [[f"harness programs, time / hashbench-inline's (median of {count})"]
             + [p.replace("hashbench-", "") for p in others]]
     for fn in functions:
         rows.append([fn] + [f"{medians[p][fn] / medians['hashbench-inline'][fn]:.2f}×"
