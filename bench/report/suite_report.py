@@ -171,13 +171,47 @@ def where_quicker(run: SuiteRun) -> List[str]:
                 cells.append(f"{gb_per_s(n, figure):.2f}")
             for f, i in peers:
                 value = ratio(run, mode, "CityHash64", "inline", n, f, i)
-                cells.append(("**" + fmt_ratio(value) + "**") if value and value >= 1.0
+                cells.append(("**" + fmt_ratio(value) + "**") if quicker(value)
                              else fmt_ratio(value))
         out.append(f"| {length_label(n)} | " + " | ".join(cells) + " |")
-    return out + ["", "Bold: `CityHash64` is the quicker of the two. XXH3 hashes 64-byte stripes "
-                  "with vector instructions (16 bytes per instruction on SSE2, 32 on AVX2, 64 on "
-                  "AVX-512), while `CityHash64` is a scalar design on 64-bit words; "
+    out += ["", "Bold: `CityHash64` is the quicker of the two (by 1 % or more). In short, the "
+            "lengths at which inline `CityHash64` is the quicker:", "",
+            "| against | latency mode | throughput mode |", "|---|---|---|"]
+    for f, i in peers:
+        cells = [quicker_lengths(run, mode, f, i) for mode in ("latency", "throughput")]
+        out.append(f"| {subject_label(f, i)} | " + " | ".join(cells) + " |")
+    return out + ["", "XXH3 hashes inputs above 240 bytes in 64-byte stripes with vector "
+                  "instructions (16 bytes per instruction on SSE2, 32 on AVX2, 64 on AVX-512), "
+                  "while `CityHash64` is a scalar design on 64-bit words, so the wider the "
+                  "vector unit XXH3 is built for, the further ahead it is in bulk; "
                   "[analysis.md](analysis.md) explains where each wins."]
+
+
+def quicker(value: Optional[float]) -> bool:
+    """A speed ratio that shows the subject quicker, not a tie within rounding."""
+    return value is not None and value >= 1.005
+
+
+def quicker_lengths(run: SuiteRun, mode: str, peer: str, implementation: str) -> str:
+    """The lengths at which inline CityHash64 is quicker than the peer."""
+    return length_runs([n for n in LENGTHS if quicker(
+        ratio(run, mode, "CityHash64", "inline", n, peer, implementation))])
+
+
+def length_runs(lengths: List[int]) -> str:
+    """Measured lengths as runs of neighbours in LENGTHS: "1–4 B, 256 B–64 MiB"."""
+    if not lengths:
+        return "none"
+    if len(lengths) == len(LENGTHS):
+        return "every length"
+    runs: List[List[int]] = []
+    for n in lengths:
+        if runs and LENGTHS.index(n) == LENGTHS.index(runs[-1][-1]) + 1:
+            runs[-1].append(n)
+        else:
+            runs.append([n])
+    return ", ".join(length_label(r[0]) if len(r) == 1
+                     else f"{length_label(r[0])} – {length_label(r[-1])}" for r in runs)
 
 
 # --- Cycles and the arrangements ------------------------------------------------------------
@@ -300,7 +334,13 @@ def terminal(run: SuiteRun, windows: Optional[Dict]) -> List[str]:
     for function, implementation in headline_subjects(run, ["inline"]):
         rows.append([subject_label(function, implementation)]
                     + headline_cells(run, function, implementation))
-    return out + aligned(rows)
+    out += aligned(rows) + [""]
+    for build in archive_and_widest(run, "XXH3_64bits"):
+        spans = [quicker_lengths(run, mode, "XXH3_64bits", build)
+                 for mode in ("latency", "throughput")]
+        out.append(f"inline CityHash64 quicker than {subject_label('XXH3_64bits', build)}: "
+                   f"latency mode {spans[0]}; throughput mode {spans[1]}")
+    return out
 
 
 def main() -> int:
