@@ -134,9 +134,9 @@ library_slots() {
     image_base=$(awk '/^ImageBase/ { print $2 }' <<<"$dump")
     slot_size=4
     grep -qE '^Magic[[:space:]]+020b' <<<"$dump" && slot_size=8
-    local function thunk index
-    while read -r function thunk index; do
-        printf '%s %x\n' "$function" $((16#$image_base + 16#$thunk + index * slot_size))
+    local member thunk index
+    while read -r member thunk index; do
+        printf '%s %x\n' "$member" $((16#$image_base + 16#$thunk + index * slot_size))
     done < <(awk '
         /^ [0-9a-f]+\t[0-9a-f]+ [0-9a-f]+ [0-9a-f]+ [0-9a-f]+ [0-9a-f]+$/ { thunk = $6; next }
         /^\tDLL Name: / { dll = $3; index_in_dll = 0; next }
