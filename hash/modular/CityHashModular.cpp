@@ -2,7 +2,8 @@
 // small routines, with the constants kept in variables.
 //
 // Means: the routines of their own are CITY_OWN_ROUTINE (noinline, and noipa
-// or used), so they stay real calls after optimisation; k0, k1, k2, c1, c2 are
+// or used), so they stay real calls after optimisation, and the build keeps
+// every call a call and return (no sibling calls); k0, k1, k2, c1, c2 are
 // volatile const variables, so every use is a load from initialised data; each
 // term of a byte reversal passes an empty asm value barrier, so the compiler
 // cannot fuse the masks and shifts back into a byte-swap instruction.
@@ -48,10 +49,8 @@ CITY_OWN_ROUTINE Uint128 WeakHashLen32WithSeeds(std::uint64_t w, std::uint64_t x
     return Uint128{a + z, b + c};
 }
 
-// Two routine calls per mixing step, each returning its Uint128: the call of
-// the six-word form must not turn into a tail jump.
-CITY_OWN_ROUTINE CITY_NO_TAIL_CALL Uint128 WeakHashLen32WithSeeds(const char* p, std::uint64_t a,
-                                                                  std::uint64_t b) {
+// Two routine calls per mixing step, each returning its Uint128.
+CITY_OWN_ROUTINE Uint128 WeakHashLen32WithSeeds(const char* p, std::uint64_t a, std::uint64_t b) {
     return WeakHashLen32WithSeeds(Fetch64(p), Fetch64(p + 8), Fetch64(p + 16), Fetch64(p + 24), a,
                                   b);
 }
