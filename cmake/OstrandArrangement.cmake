@@ -12,7 +12,7 @@ else()
 endif()
 
 # Windows builds whose PE listings the check has been proven on.
-set(OSTRAND_ARRANGEMENT_PE_PROCESSORS i686)
+set(OSTRAND_ARRANGEMENT_PE_PROCESSORS i686 AMD64)
 
 function(ostrand_add_arrangement_test name file rules)
     if(NOT OSTRAND_GNU_OBJDUMP)
