@@ -50,7 +50,12 @@ def interleaved_medians(cases, rounds):
     for _ in range(rounds):
         for key, (timer, number) in timers.items():
             samples[key].append(timer.timeit(number) / number)
+    SAMPLES.update(samples)
     return {key: statistics.median(values) for key, values in samples.items()}
+
+
+# Every sample of interleaved_medians, by case, for figures across rounds.
+SAMPLES = {}
 
 
 def per_call(peers, sizes, forms):
@@ -193,10 +198,17 @@ def main():
         seconds = big[peer, MIB, "bytes"]
         lines.append(f"| `{peer}` | {seconds * 1e6:.1f} | {MIB / seconds / 1e9:.2f} |")
     ratio = big["xxhash.xxh64_intdigest", MIB, "bytes"] / big["ostrand.city_hash64", MIB, "bytes"]
+    rounds = [
+        theirs / ours
+        for theirs, ours in zip(
+            SAMPLES["xxhash.xxh64_intdigest", MIB, "bytes"], SAMPLES["ostrand.city_hash64", MIB, "bytes"]
+        )
+    ]
     lines += [
         "",
         f"Goal: `city_hash64` at ≥ 1.5 × the throughput of `xxh64_intdigest`: "
-        f"{ratio:.2f} ×, {verdict(ratio >= 1.5)}.",
+        f"{ratio:.2f} ×, {verdict(ratio >= 1.5)} (the ratio within each round: "
+        f"{min(rounds):.2f} × to {max(rounds):.2f} ×).",
         "",
         "## 1,000,000 short keys in a loop",
         "",

@@ -4,9 +4,10 @@
 //
 // Python users hash many short keys, so the cost of one call is what they
 // feel.  The functions therefore take their arguments as METH_FASTCALL
-// vectors, read bytes and short bytearray objects in place without asking for
-// a buffer, and keep the GIL for inputs below kReleaseGilFrom bytes, where
-// handing it over and taking it back would cost more than the hash itself.
+// vectors, read bytes and short bytearray and memoryview objects in place
+// without asking for a buffer, and keep the GIL for inputs below
+// kReleaseGilFrom bytes, where handing it over and taking it back would cost
+// more than the hash itself.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
