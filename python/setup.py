@@ -23,8 +23,13 @@ HASH_CORE_FILES = ["include/CityHash.h", "primitives.hpp", "inline/CityHashInlin
 def hash_core_dir():
     """The sdist's own copy of the hash core, else the checkout's, relative to
     this folder (setuptools takes no absolute source paths)."""
-    own = HERE / "hash"
-    return Path("hash") if (own / HASH_CORE_FILES[-1]).is_file() else Path("..", "hash")
+    for folder in (Path("hash"), Path("..", "hash")):
+        if (HERE / folder / HASH_CORE_FILES[-1]).is_file():
+            return folder
+    raise RuntimeError(
+        f"the hash core is neither in {HERE / 'hash'} nor in {CHECKOUT / 'hash'}: build"
+        " from the python folder of a checkout or from an sdist"
+    )
 
 
 def project_version():
@@ -39,8 +44,8 @@ def project_version():
     return match.group(1)
 
 
-VERSION = project_version()
 HASH_CORE = hash_core_dir()
+VERSION = project_version()
 
 
 class BuildExtension(build_ext):
