@@ -104,15 +104,26 @@ class GilTest(unittest.TestCase):
         self.addCleanup(stop.set)
         # The ticker is waiting for the GIL before anything is measured.
         time.sleep(0.01)
+        self.allowance_end = time.monotonic() + 20
 
     def ticks_during(self, function, data, calls):
-        """The other thread's ticks during up to `calls` calls, which end
-        once it has ticked."""
+        """The other thread's ticks during `calls` calls of function(data)."""
         before = self.ticks
         for _ in range(calls):
             function(data)
-            if self.ticks != before:
-                break
+        return self.ticks - before
+
+    def ticks_until_one(self, function, data):
+        """The other thread's ticks during calls of function(data) that go on
+        until it has ticked.  On a busy machine it may take a while to be
+        scheduled at the right moment, so there are a few hundred calls, and
+        more until the test's time allowance is spent: a bound on the
+        attempts, not a timing."""
+        before = self.ticks
+        calls = 0
+        while self.ticks == before and (calls < 300 or time.monotonic() < self.allowance_end):
+            function(data)
+            calls += 1
         return self.ticks - before
 
     def test_short_inputs_keep_the_gil(self):
@@ -125,12 +136,12 @@ class GilTest(unittest.TestCase):
     def test_long_inputs_release_it(self):
         # At the limit each call is short, so the other thread may need many
         # chances to take the GIL; one success shows the release.
-        for size, calls in [(RELEASES_GIL_FROM, 5000), (1 << 20, 100)]:
+        for size in (RELEASES_GIL_FROM, 1 << 20):
             for form_name, form in FORMS.items():
                 data = form(bytes(size))
                 for name, function in FUNCTIONS.items():
                     with self.subTest(size=size, name=name, form=form_name):
-                        self.assertGreater(self.ticks_during(function, data, calls), 0)
+                        self.assertGreater(self.ticks_until_one(function, data), 0)
 
     def test_a_bytearray_keeps_its_memory_while_hashed(self):
         # The other thread runs only while a hash has given the GIL away, and
@@ -145,7 +156,7 @@ class GilTest(unittest.TestCase):
             return "resized"
 
         self.on_tick = append
-        ticks = self.ticks_during(ostrand.city_hash64, data, 100)
+        ticks = self.ticks_until_one(ostrand.city_hash64, data)
         self.on_tick = None
         self.assertGreater(ticks, 0)
         self.assertEqual(set(self.outcomes), {"refused"})
