@@ -7,8 +7,8 @@
 #   include/  CityHash.h, CityHash.hpp, OstrandVersion.h
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/windows/CALLING.txt" DESTINATION .
     COMPONENT documentation)
-install(FILES "${PROJECT_SOURCE_DIR}/python/ostrand.py" DESTINATION "${CMAKE_INSTALL_BINDIR}"
-    COMPONENT programs)
+install(FILES "${PROJECT_SOURCE_DIR}/python/ctypes-binding/ostrand.py"
+    DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT programs)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Ostrand)
