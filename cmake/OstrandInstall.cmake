@@ -59,14 +59,19 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/ostrand.pc.in" "${PROJECT_BINARY_DIR}/
 install(FILES "${PROJECT_BINARY_DIR}/ostrand.pc"
     DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT development)
 
-# The harness programs.  hashbench-library finds the library through its
-# run path, relative to its own place.
+# The harness programs.  Only hashbench-library needs a run path: the library
+# beside it in the build tree, in the library directory once installed.  The
+# one run path serves both trees, so the install step never rewrites it: to
+# make room for a rewrite, CMake pads the build tree's run path with empty
+# entries, and the loader reads an empty entry as the working directory.
 file(RELATIVE_PATH OSTRAND_BIN_TO_LIB "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
+if(TARGET hashbench-library AND NOT WIN32)
+    set_target_properties(hashbench-library PROPERTIES
+        BUILD_WITH_INSTALL_RPATH ON
+        INSTALL_RPATH "$ORIGIN/${OSTRAND_BIN_TO_LIB};$ORIGIN")
+endif()
 foreach(program IN ITEMS hashbench-inline hashbench-modular hashbench-library)
     if(TARGET ${program})
-        if(NOT WIN32)
-            set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${OSTRAND_BIN_TO_LIB}")
-        endif()
         install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT programs)
     endif()
 endforeach()

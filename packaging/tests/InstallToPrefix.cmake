@@ -41,3 +41,14 @@ foreach(program IN LISTS LIBRARY_PROGRAMS)
         message(FATAL_ERROR "installed ${program} does not bind ${expected}:\n${trace}")
     endif()
 endforeach()
+
+# No installed program or library sends the loader to the working directory;
+# the in-process programs carry no run path at all.
+set(none "")
+foreach(program IN ITEMS hashbench-inline hashbench-modular)
+    if(EXISTS "${PREFIX}/bin/${program}")
+        list(APPEND none "${PREFIX}/bin/${program}")
+    endif()
+endforeach()
+run_checked("the installed run paths" ${CMAKE_COMMAND} -DOBJDUMP=${OBJDUMP} "-DDIRS=${PREFIX}"
+    "-DNONE=${none}" -P "${CMAKE_CURRENT_LIST_DIR}/CheckRunPaths.cmake")
