@@ -5,13 +5,14 @@
 #     and the indented lines after it are what it must print);
 #   - the C consumer against the import library, beside the DLL, and against
 #     the static library, without it;
-#   - with an MSVC-style toolchain (clang for i686-pc-windows-msvc, lld-link,
+#   - with an MSVC-style toolchain (clang for <arch>-pc-windows-msvc, lld-link,
 #     llvm-dlltool), a program without C run-time library that imports only
-#     Ostrand.dll and kernel32.dll, linked under /SAFESEH, checks the published
-#     results through the six functions.
+#     Ostrand.dll and kernel32.dll, linked under /SAFESEH on 32-bit x86, checks
+#     the published results through the six functions.
 #
 # cmake -DCPACK_COMMAND=<cpack> -DBUILD_DIR=<dir> -DWORK_DIR=<dir> -DC_COMPILER=<cc>
-#       -DEXE_LINKER_FLAGS=<flags> -DEMULATOR=<list> -DVERSION=<version> -DOBJDUMP=<objdump>
+#       -DEXE_LINKER_FLAGS=<flags> -DEMULATOR=<list> -DPACKAGE_NAME=<name> -DOBJDUMP=<objdump>
+#       -DPROCESSOR=<CMAKE_SYSTEM_PROCESSOR> -DVERSION=<version>
 #       -DVECTORS_DIR=<dir of published_cells.inc>
 #       [-DCLANG=<clang> -DLLD_LINK=<lld-link> -DLLVM_DLLTOOL=<llvm-dlltool>]
 #       -P CheckWindowsPackage.cmake
@@ -20,7 +21,7 @@ include("${CMAKE_CURRENT_LIST_DIR}/ConsumerSupport.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
 run_checked("cpack" "${CPACK_COMMAND}" -G ZIP --config "${BUILD_DIR}/CPackConfig.cmake"
     -B "${WORK_DIR}")
-set(top "Ostrand-${VERSION}-win32")
+set(top "${PACKAGE_NAME}")
 set(zip "${WORK_DIR}/${top}.zip")
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf "${zip}" OUTPUT_VARIABLE listing
     COMMAND_ERROR_IS_FATAL ANY)
@@ -141,15 +142,30 @@ if(NOT CLANG OR NOT LLD_LINK OR NOT LLVM_DLLTOOL)
                         "lld-link '${LLD_LINK}', llvm-dlltool '${LLVM_DLLTOOL}'")
 endif()
 unpack(msvc-style)
-set(windows "${CMAKE_CURRENT_LIST_DIR}/windows")
-run_checked("compiling the caller for i686-pc-windows-msvc"
-    "${CLANG}" --target=i686-pc-windows-msvc -ffreestanding -O2 -Wall -Wextra -Werror
+# The three kernel32 functions the caller imports, with the bytes of their
+# arguments, which the 32-bit stdcall names carry.
+set(kernel32 "ExitProcess 4" "GetStdHandle 4" "WriteFile 20")
+if(PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(target x86_64-pc-windows-msvc)
+    set(machine i386:x86-64)
+    set(safeseh "")
+    list(TRANSFORM kernel32 REPLACE " .*" "")
+else()
+    set(target i686-pc-windows-msvc)
+    set(machine i386)
+    set(safeseh /safeseh)
+    list(TRANSFORM kernel32 REPLACE " " "@")
+endif()
+list(JOIN kernel32 "\n    " exports)
+file(WRITE "${root}/kernel32.def" "LIBRARY kernel32.dll\nEXPORTS\n    ${exports}\n")
+run_checked("compiling the caller for ${target}"
+    "${CLANG}" --target=${target} -ffreestanding -O2 -Wall -Wextra -Werror
     -DOSTRAND_SHARED "-I${root}/include" "-I${VECTORS_DIR}"
-    -c "${windows}/NoRuntimeCaller.c" -o "${root}/caller.obj")
-run_checked("kernel32.lib" "${LLVM_DLLTOOL}" -m i386 -k -d "${windows}/kernel32.def"
+    -c "${CMAKE_CURRENT_LIST_DIR}/windows/NoRuntimeCaller.c" -o "${root}/caller.obj")
+run_checked("kernel32.lib" "${LLVM_DLLTOOL}" -m ${machine} -k -d "${root}/kernel32.def"
     -l "${root}/kernel32.lib")
-run_checked("lld-link /SAFESEH"
-    "${LLD_LINK}" /safeseh /subsystem:console /entry:Start /nodefaultlib
+run_checked("lld-link ${safeseh}"
+    "${LLD_LINK}" ${safeseh} /subsystem:console /entry:Start /nodefaultlib
     "${root}/caller.obj" "${root}/lib/Ostrand.lib" "${root}/kernel32.lib"
     "/out:${root}/bin/caller.exe")
 execute_process(COMMAND "${OBJDUMP}" -p "${root}/bin/caller.exe" OUTPUT_VARIABLE headers
@@ -161,6 +177,6 @@ endif()
 execute_process(COMMAND ${EMULATOR} "${root}/bin/caller.exe"
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0 OR NOT out MATCHES "^[1-9][0-9]* published results, all equal\r?\n$")
-    message(FATAL_ERROR "the /SAFESEH caller (exit ${status}):\n${out}${err}")
+    message(FATAL_ERROR "the MSVC-style caller (exit ${status}):\n${out}${err}")
 endif()
-message(STATUS "/SAFESEH caller: ${out}")
+message(STATUS "MSVC-style caller, linked with ${safeseh}: ${out}")

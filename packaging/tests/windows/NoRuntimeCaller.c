@@ -8,11 +8,18 @@
  */
 #include <CityHash.h>
 
+/* The system's convention: stdcall on 32-bit x86, the one convention on x64. */
+#if defined(_M_IX86)
+#define SYSTEM_CALL __stdcall
+#else
+#define SYSTEM_CALL
+#endif
+
 typedef void* Handle;
-__declspec(dllimport) Handle __stdcall GetStdHandle(unsigned long which);
-__declspec(dllimport) int __stdcall WriteFile(Handle file, const void* data, unsigned long size,
-                                              unsigned long* written, void* overlapped);
-__declspec(dllimport) __declspec(noreturn) void __stdcall ExitProcess(unsigned int code);
+__declspec(dllimport) Handle SYSTEM_CALL GetStdHandle(unsigned long which);
+__declspec(dllimport) int SYSTEM_CALL WriteFile(Handle file, const void* data, unsigned long size,
+                                                unsigned long* written, void* overlapped);
+__declspec(dllimport) __declspec(noreturn) void SYSTEM_CALL ExitProcess(unsigned int code);
 
 #define STD_OUTPUT_HANDLE ((unsigned long)-11)
 #define BUFFER_SIZE (1u << 20)
