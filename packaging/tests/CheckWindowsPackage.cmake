@@ -11,7 +11,7 @@
 #     the published results through the six functions.
 #
 # cmake -DCPACK_COMMAND=<cpack> -DBUILD_DIR=<dir> -DWORK_DIR=<dir> -DC_COMPILER=<cc>
-#       -DEXE_LINKER_FLAGS=<flags> -DEMULATOR=<list> -DPACKAGE_NAME=<name> -DOBJDUMP=<objdump>
+#       -DEXE_LINKER_FLAGS=<flags> -DEMULATOR=<list> -DOBJDUMP=<objdump>
 #       -DPROCESSOR=<CMAKE_SYSTEM_PROCESSOR> -DVERSION=<version>
 #       -DVECTORS_DIR=<dir of published_cells.inc>
 #       [-DCLANG=<clang> -DLLD_LINK=<lld-link> -DLLVM_DLLTOOL=<llvm-dlltool>]
@@ -21,8 +21,12 @@ include("${CMAKE_CURRENT_LIST_DIR}/ConsumerSupport.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
 run_checked("cpack" "${CPACK_COMMAND}" -G ZIP --config "${BUILD_DIR}/CPackConfig.cmake"
     -B "${WORK_DIR}")
-set(top "${PACKAGE_NAME}")
-set(zip "${WORK_DIR}/${top}.zip")
+file(GLOB zip "${WORK_DIR}/*.zip")
+list(LENGTH zip count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "cpack made ${count} ZIP files in ${WORK_DIR}: ${zip}")
+endif()
+get_filename_component(top "${zip}" NAME_WLE)
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf "${zip}" OUTPUT_VARIABLE listing
     COMMAND_ERROR_IS_FATAL ANY)
 message(STATUS "${zip}:\n${listing}")
