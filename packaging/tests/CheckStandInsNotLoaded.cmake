@@ -3,7 +3,8 @@
 #
 # Starts the program from a folder that holds a stand-in for every library it
 # needs (libOstrand.so.1, libstdc++.so.6, ...) and checks, with the loader's
-# own account of what it binds, that none of the stand-ins is taken.  As a
+# own account of what it binds, that none of the stand-ins is taken, and that
+# the program then runs its whole course there.  As a
 # control, the same folder named on LD_LIBRARY_PATH does bring them in, so
 # they are stand-ins that the loader would accept.
 cmake_minimum_required(VERSION 3.25)
@@ -63,5 +64,11 @@ endif()
 bound_from_folder(taken)
 if(taken)
     message(FATAL_ERROR "started in ${folder}, ${PROGRAM} loads the stand-ins ${taken}")
+endif()
+# And the program runs there as it does anywhere (input at its end).
+execute_process(COMMAND "${PROGRAM}" WORKING_DIRECTORY "${folder}" INPUT_FILE /dev/null
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "UnitTest: OK\n" OR NOT out MATCHES "Finished\. Press ENTER")
+    message(FATAL_ERROR "started beside the stand-ins, the program fails (exit ${rc}):\n${out}${err}")
 endif()
 message(STATUS "started beside stand-ins for ${needed}, the program loads none of them")
