@@ -25,8 +25,24 @@ foreach(module IN ITEMS ostrand ostrand-static)
     endif()
 
     set(program "${WORK_DIR}/pkg-config-consumer-${module}")
-    run_checked("compiling with ${module}'s flags (${flags})"
-        "${C_COMPILER}" ${c_flags} -std=c99 -pedantic -Wall -Wextra -Werror
-        "${CMAKE_CURRENT_LIST_DIR}/consumer.c" -o "${program}" ${flags})
+    if(module STREQUAL "ostrand-static" AND C_FLAGS MATCHES "-fsanitize=")
+        # A sanitized C++ object needs the sanitizers' C++ run-time, which
+        # only the C++ driver links in.
+        separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS} ${EXE_LINKER_FLAGS}")
+        foreach(part IN ITEMS cflags libs)
+            execute_process(COMMAND "${PKG_CONFIG}" --${part} ${module} OUTPUT_VARIABLE ${part}
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+            separate_arguments(${part} UNIX_COMMAND "${${part}}")
+        endforeach()
+        run_checked("compiling with ${module}'s flags (${cflags})"
+            "${C_COMPILER}" ${c_flags} -std=c99 -pedantic -Wall -Wextra -Werror -c
+            "${CMAKE_CURRENT_LIST_DIR}/consumer.c" -o "${program}.o" ${cflags})
+        run_checked("linking with ${module}'s flags (${libs})"
+            "${CXX_COMPILER}" ${cxx_flags} "${program}.o" -o "${program}" ${libs})
+    else()
+        run_checked("compiling with ${module}'s flags (${flags})"
+            "${C_COMPILER}" ${c_flags} -std=c99 -pedantic -Wall -Wextra -Werror
+            "${CMAKE_CURRENT_LIST_DIR}/consumer.c" -o "${program}" ${flags})
+    endif()
     expect_output("${EXPECTED_C_LINE}" "${program}")
 endforeach()
