@@ -3,8 +3,10 @@
 # from C and from other languages, and the Python module beside the DLL.
 #   bin/      hashbench-inline.exe, hashbench-modular.exe, hashbench-library.exe,
 #             Ostrand.dll, ostrand.py
-#   lib/      Ostrand.lib (import library), Ostrand.def, CMake and pkg-config packages
+#   lib/      Ostrand.lib (import library), Ostrand.def, libOstrandStatic.a,
+#             CMake and pkg-config packages
 #   include/  CityHash.h, CityHash.hpp, OstrandVersion.h
+#   .         CALLING.txt, LICENSE.txt
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/windows/CALLING.txt" DESTINATION .
     COMPONENT documentation)
 install(FILES "${PROJECT_SOURCE_DIR}/python/ctypes-binding/ostrand.py"
