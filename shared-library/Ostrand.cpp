@@ -240,7 +240,7 @@ CITY_OWN_ROUTINE Uint128 CityMurmur(const char* s, std::size_t len, Uint128 seed
 
 extern "C" {
 
-CITY_OWN_ROUTINE CITYHASH_API uint32_t CITYHASH_CALL CityHash32(const char* s, size_t len) {
+CITY_OWN_ROUTINE OSTRAND_API uint32_t OSTRAND_CALL CityHash32(const char* s, size_t len) {
     if (len <= 24) {
         if (len <= 12) {
             return len <= 4 ? Hash32Len0to4(s, len) : Hash32Len5to12(s, len);
@@ -299,7 +299,7 @@ CITY_OWN_ROUTINE CITYHASH_API uint32_t CITYHASH_CALL CityHash32(const char* s, s
     return h;
 }
 
-CITY_OWN_ROUTINE CITYHASH_API uint64_t CITYHASH_CALL CityHash64(const char* s, size_t len) {
+CITY_OWN_ROUTINE OSTRAND_API uint64_t OSTRAND_CALL CityHash64(const char* s, size_t len) {
     if (len <= 32) {
         return len <= 16 ? HashLen0to16(s, len) : HashLen17to32(s, len);
     }
@@ -329,18 +329,18 @@ CITY_OWN_ROUTINE CITYHASH_API uint64_t CITYHASH_CALL CityHash64(const char* s, s
                      HashLen16(st.v.high, st.w.high) + st.x);
 }
 
-CITY_OWN_ROUTINE CITYHASH_API uint64_t CITYHASH_CALL CityHash64WithSeed(const char* s, size_t len,
+CITY_OWN_ROUTINE OSTRAND_API uint64_t OSTRAND_CALL CityHash64WithSeed(const char* s, size_t len,
                                                                         uint64_t seed) {
     return HashLen16(CityHash64(s, len) - k2, seed);
 }
 
-CITY_OWN_ROUTINE CITYHASH_API uint64_t CITYHASH_CALL CityHash64WithSeeds(const char* s, size_t len,
+CITY_OWN_ROUTINE OSTRAND_API uint64_t OSTRAND_CALL CityHash64WithSeeds(const char* s, size_t len,
                                                                          uint64_t seed0,
                                                                          uint64_t seed1) {
     return HashLen16(CityHash64(s, len) - seed0, seed1);
 }
 
-CITY_OWN_ROUTINE CITYHASH_API Uint128 CITYHASH_CALL CityHash128WithSeed(const char* s, size_t len,
+CITY_OWN_ROUTINE OSTRAND_API Uint128 OSTRAND_CALL CityHash128WithSeed(const char* s, size_t len,
                                                                         Uint128 seed) {
     if (len < 128) {
         return CityMurmur(s, len, seed);
@@ -390,7 +390,7 @@ CITY_OWN_ROUTINE CITYHASH_API Uint128 CITYHASH_CALL CityHash128WithSeed(const ch
                    HashLen16(st.x + st.w.high, st.y + st.v.high)};
 }
 
-CITY_OWN_ROUTINE CITYHASH_API Uint128 CITYHASH_CALL CityHash128(const char* s, size_t len) {
+CITY_OWN_ROUTINE OSTRAND_API Uint128 OSTRAND_CALL CityHash128(const char* s, size_t len) {
     if (len >= 16) {
         return CityHash128WithSeed(s + 16, len - 16, Uint128{Fetch64(s), Fetch64(s + 8) + k0});
     }

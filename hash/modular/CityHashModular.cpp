@@ -255,7 +255,7 @@ CITY_OWN_ROUTINE Uint128 CityMurmur(const char* s, std::size_t len, Uint128 seed
 // The module interface
 // ---------------------------------------------------------------------------
 
-CITY_OWN_ROUTINE std::uint32_t CITYHASH_CALL CityHash32(const char* s, std::size_t len) {
+CITY_OWN_ROUTINE std::uint32_t OSTRAND_CALL CityHash32(const char* s, std::size_t len) {
     if (len <= 4) {
         return Hash32Len0to4(s, len);
     }
@@ -310,7 +310,7 @@ CITY_OWN_ROUTINE std::uint32_t CITYHASH_CALL CityHash32(const char* s, std::size
     return h;
 }
 
-CITY_OWN_ROUTINE std::uint64_t CITYHASH_CALL CityHash64(const char* s, std::size_t len) {
+CITY_OWN_ROUTINE std::uint64_t OSTRAND_CALL CityHash64(const char* s, std::size_t len) {
     if (len <= 16) {
         return HashLen0to16(s, len);
     }
@@ -342,18 +342,18 @@ CITY_OWN_ROUTINE std::uint64_t CITYHASH_CALL CityHash64(const char* s, std::size
                      HashLen16(v.high, w.high) + x);
 }
 
-CITY_OWN_ROUTINE std::uint64_t CITYHASH_CALL CityHash64WithSeeds(const char* s, std::size_t len,
+CITY_OWN_ROUTINE std::uint64_t OSTRAND_CALL CityHash64WithSeeds(const char* s, std::size_t len,
                                                                  std::uint64_t seed0,
                                                                  std::uint64_t seed1) {
     return HashLen16(CityHash64(s, len) - seed0, seed1);
 }
 
-CITY_OWN_ROUTINE std::uint64_t CITYHASH_CALL CityHash64WithSeed(const char* s, std::size_t len,
+CITY_OWN_ROUTINE std::uint64_t OSTRAND_CALL CityHash64WithSeed(const char* s, std::size_t len,
                                                                 std::uint64_t seed) {
     return CityHash64WithSeeds(s, len, k2, seed);
 }
 
-CITY_OWN_ROUTINE Uint128 CITYHASH_CALL CityHash128WithSeed(const char* s, std::size_t len,
+CITY_OWN_ROUTINE Uint128 OSTRAND_CALL CityHash128WithSeed(const char* s, std::size_t len,
                                                            Uint128 seed) {
     if (len < 128) {
         return CityMurmur(s, len, seed);
@@ -401,7 +401,7 @@ CITY_OWN_ROUTINE Uint128 CITYHASH_CALL CityHash128WithSeed(const char* s, std::s
     return Uint128{HashLen16(x + v.high, w.high) + y, HashLen16(x + w.high, y + v.high)};
 }
 
-CITY_OWN_ROUTINE Uint128 CITYHASH_CALL CityHash128(const char* s, std::size_t len) {
+CITY_OWN_ROUTINE Uint128 OSTRAND_CALL CityHash128(const char* s, std::size_t len) {
     if (len >= 16) {
         const Uint128 seed{Fetch64(s), Fetch64(s + 8) + k0};
         return CityHash128WithSeed(s + 16, len - 16, seed);
