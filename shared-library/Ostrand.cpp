@@ -330,18 +330,18 @@ CITY_OWN_ROUTINE OSTRAND_API uint64_t OSTRAND_CALL CityHash64(const char* s, siz
 }
 
 CITY_OWN_ROUTINE OSTRAND_API uint64_t OSTRAND_CALL CityHash64WithSeed(const char* s, size_t len,
-                                                                        uint64_t seed) {
+                                                                      uint64_t seed) {
     return HashLen16(CityHash64(s, len) - k2, seed);
 }
 
 CITY_OWN_ROUTINE OSTRAND_API uint64_t OSTRAND_CALL CityHash64WithSeeds(const char* s, size_t len,
-                                                                         uint64_t seed0,
-                                                                         uint64_t seed1) {
+                                                                       uint64_t seed0,
+                                                                       uint64_t seed1) {
     return HashLen16(CityHash64(s, len) - seed0, seed1);
 }
 
 CITY_OWN_ROUTINE OSTRAND_API Uint128 OSTRAND_CALL CityHash128WithSeed(const char* s, size_t len,
-                                                                        Uint128 seed) {
+                                                                      Uint128 seed) {
     if (len < 128) {
         return CityMurmur(s, len, seed);
     }

@@ -338,12 +338,12 @@ CITY_OWN_ROUTINE uint64_t OSTRAND_CALL CityHash64(const char* s, size_t len) {
 }
 
 CITY_OWN_ROUTINE uint64_t OSTRAND_CALL CityHash64WithSeeds(const char* s, size_t len,
-                                                            uint64_t seed0, uint64_t seed1) {
+                                                           uint64_t seed0, uint64_t seed1) {
     return HashLen16(CityHash64(s, len) - seed0, seed1);
 }
 
 CITY_OWN_ROUTINE uint64_t OSTRAND_CALL CityHash64WithSeed(const char* s, size_t len,
-                                                           uint64_t seed) {
+                                                          uint64_t seed) {
     return HashLen16(CityHash64(s, len) - k2, seed);
 }
 
@@ -351,8 +351,7 @@ CITY_OWN_ROUTINE uint64_t OSTRAND_CALL CityHash64WithSeed(const char* s, size_t 
 // The 128-bit family
 // ---------------------------------------------------------------------------
 
-CITY_OWN_ROUTINE Uint128 OSTRAND_CALL CityHash128WithSeed(const char* s, size_t len,
-                                                           Uint128 seed) {
+CITY_OWN_ROUTINE Uint128 OSTRAND_CALL CityHash128WithSeed(const char* s, size_t len, Uint128 seed) {
     if (len < 128) {
         return CityMurmur(s, len, seed);
     }

@@ -343,18 +343,18 @@ CITY_OWN_ROUTINE std::uint64_t OSTRAND_CALL CityHash64(const char* s, std::size_
 }
 
 CITY_OWN_ROUTINE std::uint64_t OSTRAND_CALL CityHash64WithSeeds(const char* s, std::size_t len,
-                                                                 std::uint64_t seed0,
-                                                                 std::uint64_t seed1) {
+                                                                std::uint64_t seed0,
+                                                                std::uint64_t seed1) {
     return HashLen16(CityHash64(s, len) - seed0, seed1);
 }
 
 CITY_OWN_ROUTINE std::uint64_t OSTRAND_CALL CityHash64WithSeed(const char* s, std::size_t len,
-                                                                std::uint64_t seed) {
+                                                               std::uint64_t seed) {
     return CityHash64WithSeeds(s, len, k2, seed);
 }
 
 CITY_OWN_ROUTINE Uint128 OSTRAND_CALL CityHash128WithSeed(const char* s, std::size_t len,
-                                                           Uint128 seed) {
+                                                          Uint128 seed) {
     if (len < 128) {
         return CityMurmur(s, len, seed);
     }

@@ -12,13 +12,13 @@
 
 #define OSTRAND_DECLARE_PREFIXED_BACKEND(prefix)                                                   \
     extern "C" {                                                                                   \
-    uint32_t OSTRAND_CALL prefix##CityHash32(const char* s, size_t len);                          \
-    uint64_t OSTRAND_CALL prefix##CityHash64(const char* s, size_t len);                          \
-    uint64_t OSTRAND_CALL prefix##CityHash64WithSeed(const char* s, size_t len, uint64_t seed);   \
-    uint64_t OSTRAND_CALL prefix##CityHash64WithSeeds(const char* s, size_t len, uint64_t seed0,  \
-                                                       uint64_t seed1);                            \
-    Uint128 OSTRAND_CALL prefix##CityHash128(const char* s, size_t len);                          \
-    Uint128 OSTRAND_CALL prefix##CityHash128WithSeed(const char* s, size_t len, Uint128 seed);    \
+    uint32_t OSTRAND_CALL prefix##CityHash32(const char* s, size_t len);                           \
+    uint64_t OSTRAND_CALL prefix##CityHash64(const char* s, size_t len);                           \
+    uint64_t OSTRAND_CALL prefix##CityHash64WithSeed(const char* s, size_t len, uint64_t seed);    \
+    uint64_t OSTRAND_CALL prefix##CityHash64WithSeeds(const char* s, size_t len, uint64_t seed0,   \
+                                                      uint64_t seed1);                             \
+    Uint128 OSTRAND_CALL prefix##CityHash128(const char* s, size_t len);                           \
+    Uint128 OSTRAND_CALL prefix##CityHash128WithSeed(const char* s, size_t len, Uint128 seed);     \
     }
 
 OSTRAND_DECLARE_PREFIXED_BACKEND(Inline_)

@@ -54,7 +54,7 @@ uint64_t OSTRAND_CALL CityHash64WithSeed(const char* s, size_t len, uint64_t see
 }
 
 uint64_t OSTRAND_CALL CityHash64WithSeeds(const char* s, size_t len, uint64_t seed0,
-                                           uint64_t seed1) {
+                                          uint64_t seed1) {
     return Record(HashFunction::CityHash64WithSeeds, s, len, {seed0, seed1},
                   {Mix(s, len, seed0 + 3 * seed1), 0})
         .low;

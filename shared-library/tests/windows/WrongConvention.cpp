@@ -14,7 +14,7 @@ uint32_t OSTRAND_CALL Inline_CityHash32(const char* s, size_t len);
 uint64_t OSTRAND_CALL Inline_CityHash64(const char* s, size_t len);
 uint64_t OSTRAND_CALL Inline_CityHash64WithSeed(const char* s, size_t len, uint64_t seed);
 uint64_t OSTRAND_CALL Inline_CityHash64WithSeeds(const char* s, size_t len, uint64_t seed0,
-                                                  uint64_t seed1);
+                                                 uint64_t seed1);
 Uint128 OSTRAND_CALL Inline_CityHash128(const char* s, size_t len);
 Uint128 OSTRAND_CALL Inline_CityHash128WithSeed(const char* s, size_t len, Uint128 seed);
 
