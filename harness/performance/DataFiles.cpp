@@ -324,7 +324,10 @@ void GeneratedSetWriter::Write(std::size_t index, const char* data, std::int32_t
 }
 
 bool GeneratedSetWriter::Publish() {
-    platform::SyncFolder(FScratch);
+    if (const platform::Status status = platform::SyncWrittenFiles(FScratch); status != 0) {
+        throw EFileError("Cannot write data folder " + QuotedName(FPaths.folder) + ": " +
+                         platform::Reason(status));
+    }
     if (!FInsideFolder) {
         // The whole set appears at once, or the name was taken meanwhile.
         const platform::Status status =

@@ -30,8 +30,13 @@ TTestData ReadRegularFile(const std::filesystem::path& path);
 bool MakeFolders(const std::filesystem::path& folder, std::string& reason);
 
 // Writes a new file: never follows a link, never opens an entry that exists,
-// and flushes the bytes to the disk before it returns 0.
+// and flushes the bytes to the disk before it returns 0.  A file that cannot
+// be written whole is removed again.
 Status WriteNewFile(const std::filesystem::path& path, const char* data, std::size_t size);
+
+// Brings every file written into `folder` to the disk, with its entries, so
+// that a set published afterwards survives a crash whole.
+Status SyncWrittenFiles(const std::filesystem::path& folder);
 
 // Flushes a folder's entries to the disk where the platform needs it.
 void SyncFolder(const std::filesystem::path& folder);

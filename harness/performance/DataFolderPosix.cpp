@@ -159,6 +159,15 @@ Status WriteNewFile(const fs::path& path, const char* data, std::size_t size) {
     return status;
 }
 
+Status SyncWrittenFiles(const fs::path& folder) {
+    // The files were flushed as they were written; their entries now.
+    const Descriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        return errno;
+    }
+    return fsync(fd.Get()) == 0 || errno == EINVAL ? 0 : errno;
+}
+
 void SyncFolder(const fs::path& folder) {
     const Descriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.Get() >= 0) {

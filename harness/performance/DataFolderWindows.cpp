@@ -181,6 +181,11 @@ Status WriteNewFile(const fs::path& path, const char* data, std::size_t size) {
     return status;
 }
 
+Status SyncWrittenFiles(const fs::path&) {
+    // Every file was flushed as it was written.
+    return 0;
+}
+
 void SyncFolder(const fs::path&) {
     // The file system keeps its own entries consistent; a moved name is on
     // the disk once the move returns with MOVEFILE_WRITE_THROUGH.

@@ -36,13 +36,24 @@ EntrySnapshot SnapshotOfEntry(const fs::directory_entry& entry) {
 
 } // namespace
 
+void PrintTo(const EntrySnapshot& entry, std::ostream* out) {
+    *out << entry.kind;
+    if (entry.kind == "file") {
+        *out << " of " << entry.size << " bytes";
+    }
+    if (!entry.contents.empty() && entry.contents.size() <= 64) {
+        *out << " \"" << entry.contents << "\"";
+    }
+}
+
 FolderSnapshot SnapshotOf(const fs::path& folder) {
     FolderSnapshot snapshot;
     if (!fs::is_directory(fs::symlink_status(folder))) {
         return snapshot;
     }
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        snapshot[fs::relative(entry.path(), folder).string()] = SnapshotOfEntry(entry);
+        // Lexically: resolving links would file a link under its target's name.
+        snapshot[entry.path().lexically_relative(folder).string()] = SnapshotOfEntry(entry);
     }
     return snapshot;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 
 namespace harness::e2e {
@@ -16,6 +17,9 @@ struct EntrySnapshot {
     std::filesystem::file_time_type writeTime; // of a file
     bool operator==(const EntrySnapshot&) const = default;
 };
+
+// A test failure shows the kind, the size and where it is short, the contents.
+void PrintTo(const EntrySnapshot& entry, std::ostream* out);
 
 // Keyed by the path relative to the folder, sub-folders included; empty when
 // the folder does not exist.

@@ -1,0 +1,324 @@
+// The data folder under concurrency, interruption and hostile entries: a run
+// never takes a partial or foreign data set, never writes through a link,
+// never waits on a special file, and never prints a name that breaks its
+// line.  Each case checks the printed lines, the exit code and that nothing
+// that was on disk before changed.
+#include "FaultFixture.hpp"
+#include "SizeLimitedFileSystem.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace faults {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Rounds of programs started together: on a build that let concurrent
+// generators share scratch names about one round in four went wrong.
+constexpr int kConcurrentRounds = 20;
+constexpr int kProgramsStartedTogether = 3;
+
+// Counts the files named like data files anywhere below `folder`, the ones
+// of a generation in progress included.
+int DataFilesBelow(const fs::path& folder) {
+    int count = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path().extension() == ".cht") {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// --- Several programs at once -----------------------------------------------
+
+struct StartingFolder {
+    const char* name;
+    bool exists; // the data folder is there, empty
+};
+
+void PrintTo(const StartingFolder& folder, std::ostream* out) {
+    *out << folder.name;
+}
+
+class ProgramsStartedTogether : public HarnessUnderFault,
+                                public testing::WithParamInterface<StartingFolder> {};
+
+// Every program comes to its end with exit code 0, and the folder holds one
+// whole generated set and nothing else, also with a further program started
+// while the first ones generate.
+TEST_P(ProgramsStartedTogether, AllEndWellAndLeaveOneWholeSet) {
+    // In memory where the machine allows, since every data file is flushed to
+    // the disk as it is written, and the rounds are many.
+    const SizeLimitedFileSystem memory(work_, std::size_t{256} << 20);
+    for (int round = 1; round <= kConcurrentRounds && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove_all(DataFolder());
+        if (GetParam().exists) {
+            fs::create_directory(DataFolder());
+        }
+        std::vector<std::unique_ptr<RunningChild>> children;
+        for (int i = 0; i < kProgramsStartedTogether; ++i) {
+            children.push_back(std::make_unique<RunningChild>(Options()));
+        }
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (DataFilesBelow(work_) == 0 && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::yield();
+        }
+        children.push_back(std::make_unique<RunningChild>(Options()));
+        for (const auto& child : children) {
+            const ChildResult run = child->Wait();
+            ExpectEndedNormally(run);
+            ExpectReport(run, WholeReport(), 0);
+        }
+        EXPECT_EQ(WhyNotOneGeneratedSet(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ProgramsStartedTogether,
+                         testing::Values(StartingFolder{"Missing", false},
+                                         StartingFolder{"EmptyFolder", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A generation that ends before its set is complete -------------------
+
+// Killed part way through its data files, a run leaves nothing that a later
+// run takes for data: the next run generates a whole set of its own, and the
+// killed run's leftovers are gone.
+TEST_F(HarnessUnderFault, RunKilledWhileGeneratingLeavesNoSetBehind) {
+    WriteFile(work_ / "notes.txt", "kept\n");
+    const FolderSnapshot others = SnapshotOf(work_);
+    int killedPartWay = 0;
+    for (int attempt = 0; attempt < 10 && killedPartWay == 0; ++attempt) {
+        fs::remove_all(DataFolder());
+        RunningChild child(Options());
+        int seen = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((seen = DataFilesBelow(work_)) == 0 && std::chrono::steady_clock::now() < giveUp) {
+        }
+        kill(child.Pid(), SIGKILL);
+        const ChildResult killed = child.Wait();
+        if (killed.signal == SIGKILL && DataFilesBelow(work_) < kGeneratedBlocks) {
+            killedPartWay = DataFilesBelow(work_);
+        }
+    }
+    ASSERT_GT(killedPartWay, 0) << "no run could be killed part way through its data files";
+
+    ExpectReport(Run(), WholeReport(), 0);
+    EXPECT_EQ(WhyNotOneGeneratedSet(others), "");
+}
+
+// At the file size limit the write fails like any other (SIGXFSZ would end
+// the process silently): the error is reported, the exit code is 1, and
+// nothing of the set stays on disk.
+TEST_F(HarnessUnderFault, FileSizeLimitIsAFailedWrite) {
+    WriteFile(work_ / "notes.txt", "kept\n");
+    const FolderSnapshot before = SnapshotOf(work_);
+    ChildOptions options = Options();
+    options.fileSizeLimit = 40 * 1024;
+    const ChildResult limited = RunChild(options);
+    ExpectEndedNormally(limited);
+    ExpectReport(limited, HandlerReportNaming(".cht\": " + std::string(strerror(EFBIG))), 1);
+    EXPECT_EQ(SnapshotOf(work_), before);
+
+    fs::remove(work_ / "notes.txt");
+    ExpectNextRunGeneratesTheBlocks();
+}
+
+// --- Hostile entries ---------------------------------------------------------
+
+// Runs `action` in a child process as the user `nobody`.  False when this
+// process cannot switch users (it is no root, or there is no such user).
+bool AsUnprivilegedUser(void (*action)(const fs::path&), const fs::path& argument,
+                        std::string& whyNot) {
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || nobody == nullptr) {
+        whyNot = geteuid() != 0 ? "switching users needs root" : "there is no user nobody";
+        return false;
+    }
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) {
+            _exit(2);
+        }
+        action(argument);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        whyNot = "the unprivileged child failed";
+        return false;
+    }
+    return true;
+}
+
+// A link planted by another user under the scratch name that earlier
+// versions wrote through: root's run neither follows nor replaces it.
+TEST_F(HarnessUnderFault, LinkPlantedByAnotherUserRedirectsNoWrite) {
+    fs::create_directory(DataFolder());
+    fs::permissions(work_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(DataFolder(), fs::perms::all);
+    WriteFile(work_ / "victim.txt", "root's own file\n");
+    std::string whyNot;
+    const bool planted = AsUnprivilegedUser(
+        [](const fs::path& folder) {
+            const fs::path link = folder / "TovelaPerfTestData" / "0.cht.partial";
+            if (symlink((folder / "victim.txt").c_str(), link.c_str()) != 0) {
+                _exit(3);
+            }
+        },
+        work_, whyNot);
+    if (!planted) {
+        GTEST_SKIP() << whyNot;
+    }
+    ASSERT_NE(fs::symlink_status(DataFolder() / "0.cht.partial").type(), fs::file_type::regular);
+    FolderSnapshot before = SnapshotOf(work_);
+
+    ExpectReport(Run(), WholeReport(), 0);
+    before.erase(kDataFolder.string());
+    FolderSnapshot kept;
+    kept["0.cht.partial"] = before[(kDataFolder / "0.cht.partial").string()];
+    EXPECT_EQ(WhyNotGeneratedBlocks(SnapshotOf(DataFolder()), kGeneratedBlocks, kept), "");
+    EXPECT_EQ(SnapshotOf(work_)["victim.txt"], before["victim.txt"]);
+}
+
+// A data file swapped with a FIFO while runs load the folder: each run ends,
+// either with the regular file loaded or with the FIFO refused by name.
+TEST_F(HarnessUnderFault, DataFileSwappedWithAFifoNeverHoldsUpARun) {
+    PutDataFiles();
+    WriteFile(DataFolder() / "x.cht", "a regular data file");
+    ASSERT_EQ(mkfifo((DataFolder() / "swap").c_str(), 0644), 0);
+    const FolderSnapshot before = SnapshotOf(work_);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([this, &stop, &swaps] {
+        const std::string a = (DataFolder() / "x.cht").string();
+        const std::string b = (DataFolder() / "swap").string();
+        while (!stop) {
+            if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) {
+                ++swaps;
+            }
+        }
+    });
+    const Lines refused = HandlerReportNaming("x.cht\": not a regular file");
+    int loaded = 0;
+    for (int run = 1; run <= 24 && !HasFailure(); ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ChildOptions options = Options();
+        options.deadline = std::chrono::seconds(10);
+        const ChildResult swapped = RunChild(options);
+        ExpectEndedNormally(swapped);
+        const Lines lines = harness::e2e::SplitLines(swapped.output);
+        if (swapped.exitCode == 0) {
+            ++loaded;
+            ExpectReport(swapped, WholeReport(), 0);
+        } else {
+            ExpectReport(swapped, refused, 1);
+        }
+    }
+    stop = true;
+    swapper.join();
+    if (swaps % 2 != 0) {
+        ASSERT_EQ(renameat2(AT_FDCWD, (DataFolder() / "x.cht").c_str(), AT_FDCWD,
+                            (DataFolder() / "swap").c_str(), RENAME_EXCHANGE),
+                  0);
+    }
+    EXPECT_EQ(SnapshotOf(work_), before);
+    RecordProperty("runs that loaded the regular file", loaded);
+}
+
+// Names that would break the error line or steer the terminal: each control
+// character is printed as \xHH, so that the error is one line and no line of
+// the report can be forged.
+struct HostileName {
+    const char* what;
+    std::string name;
+    std::string printed;
+};
+
+void PrintTo(const HostileName& name, std::ostream* out) {
+    *out << name.what;
+}
+
+class HostileDataFileName : public HarnessUnderFault,
+                            public testing::WithParamInterface<HostileName> {};
+
+TEST_P(HostileDataFileName, IsPrintedOnOneLineWithItsControlsEscaped) {
+    PutDataFiles();
+    fs::create_symlink("no-such-file", DataFolder() / GetParam().name);
+    const FolderSnapshot before = SnapshotOf(work_);
+
+    const ChildResult run = Run();
+    ExpectReport(run, HandlerReportNaming("/" + GetParam().printed + "\": " + strerror(ENOENT)), 1);
+    EXPECT_EQ(SnapshotOf(work_), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileDataFileName,
+    testing::Values(
+        HostileName{"NewlinesForgingLines",
+                    "x\nAbortet by ERROR. Press ENTER to exit...\nUnitTest: OK\n.cht",
+                    "x\\x0AAbortet by ERROR. Press ENTER to exit...\\x0AUnitTest: OK\\x0A.cht"},
+        HostileName{"CarriageReturnAndTab", "x\r\t.cht", "x\\x0D\\x09.cht"},
+        HostileName{"TerminalEscape", "x\x1b[2J\x7f.cht", "x\\x1B[2J\\x7F.cht"},
+        HostileName{"C1ControlAndStrayBytes", "x\xc2\x9b\xff\xc3.cht", "x\\xC2\\x9B\\xFF\\xC3.cht"},
+        HostileName{"PrintableUnicodeStays",
+                    "donn\xc3\xa9"
+                    "es \xe6\x95\xb0.cht",
+                    "donn\xc3\xa9"
+                    "es \xe6\x95\xb0.cht"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A scratch folder that a live generator claims, and entries that only carry
+// a scratch-like name, are left as they are; one whose generator is gone is
+// removed.
+TEST_F(HarnessUnderFault, ScratchLikeEntriesStayUnlessLeftOverByAGoneGenerator) {
+    const fs::path gone = work_ / ".TovelaPerfTestData-1x00000000000000a1.scratch";
+    const fs::path live = work_ / ".TovelaPerfTestData-1x00000000000000a2.scratch";
+    const fs::path file = work_ / ".TovelaPerfTestData-1x00000000000000a3.scratch";
+    fs::create_directory(gone);
+    WriteFile(gone / "0.cht", "left over");
+    fs::create_directory(live);
+    WriteFile(live / "0.cht", "being written");
+    WriteFile(file, "a user's file");
+    const int claim = open(live.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(claim, 0);
+    ASSERT_EQ(::flock(claim, LOCK_EX), 0);
+    FolderSnapshot others = SnapshotOf(work_);
+    for (const auto& gonePart : {gone.filename().string(), (gone.filename() / "0.cht").string()}) {
+        others.erase(gonePart);
+    }
+
+    ExpectReport(Run(), WholeReport(), 0);
+    close(claim);
+    EXPECT_EQ(WhyNotOneGeneratedSet(others), "");
+}
+
+} // namespace
+} // namespace faults
