@@ -21,8 +21,8 @@ struct EntrySnapshot {
 // A test failure shows the kind, the size and where it is short, the contents.
 void PrintTo(const EntrySnapshot& entry, std::ostream* out);
 
-// Keyed by the path relative to the folder, sub-folders included; empty when
-// the folder does not exist.
+// Keyed by the path relative to the folder in UTF-8, sub-folders included;
+// empty when the folder does not exist.
 using FolderSnapshot = std::map<std::string, EntrySnapshot>;
 
 FolderSnapshot SnapshotOf(const std::filesystem::path& folder);

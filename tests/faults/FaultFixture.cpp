@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 const fs::path kDataFolder = "TovelaPerfTestData";
 const std::string kAbortLine = Literal("Abortet by ERROR. Press ENTER to exit...");
 
-const char kSeparator = '.';
+const std::string kSeparator = ".";
 const Lines kPassedReferenceTest = {Literal("UnitTest: OK")};
 
 Lines operator+(Lines a, const Lines& b) {

@@ -22,7 +22,7 @@ using harness::e2e::SnapshotOf;
 
 extern const std::filesystem::path kDataFolder;
 extern const std::string kAbortLine;
-extern const char kSeparator; // the C locale's
+extern const std::string kSeparator; // the C locale's
 extern const Lines kPassedReferenceTest;
 constexpr int kGeneratedBlocks = 256;
 
