@@ -35,12 +35,7 @@ bool StdoutIsTerminal() {
 
 std::string ReadUserDecimalSeparator() {
 #if defined(_WIN32)
-    // Up to three characters, read as UTF-16 and kept as UTF-8 like every
-    // other text of the harness.
-    wchar_t text[8] = {};
-    const int length = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, 8);
-    const std::string separator = length > 1 ? Utf8FromWide(std::wstring(text)) : std::string();
-    return separator.empty() ? std::string(".") : separator;
+    return DecimalSeparatorOfLocale(LOCALE_USER_DEFAULT);
 #else
     return DecimalSeparatorOfLocale("");
 #endif
@@ -100,6 +95,16 @@ std::string Utf8FromWide(std::wstring_view text) {
                             size, nullptr, nullptr);
     }
     return result;
+}
+
+std::string DecimalSeparatorOfLocale(unsigned long locale) {
+    // Up to three characters, read as UTF-16 and kept as UTF-8 like every
+    // other text of the harness.
+    wchar_t text[8] = {};
+    const int length = GetLocaleInfoW(static_cast<LCID>(locale), LOCALE_SDECIMAL, text,
+                                      sizeof text / sizeof *text);
+    const std::string separator = length > 1 ? Utf8FromWide(std::wstring(text)) : std::string();
+    return separator.empty() ? std::string(".") : separator;
 }
 
 std::wstring WideFromUtf8(std::string_view text) {

@@ -36,6 +36,10 @@ void SetDecimalSeparator(std::string separator);
 // Conversions between the harness's UTF-8 text and the system's UTF-16.
 std::string Utf8FromWide(std::wstring_view text);
 std::wstring WideFromUtf8(std::string_view text);
+
+// The decimal separator of a locale identifier (LOCALE_USER_DEFAULT for the
+// user's settings), as UTF-8; a full stop when it gives none.
+std::string DecimalSeparatorOfLocale(unsigned long locale);
 #else
 // The decimal separator of the named locale ("" for the environment's); the
 // program's own locale is the C locale again afterwards.
