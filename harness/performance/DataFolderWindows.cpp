@@ -44,9 +44,28 @@ Status LastError() {
     return static_cast<Status>(GetLastError());
 }
 
-// Visible to every session, as the data folder is.
-std::wstring MutexName(std::string_view kind, const std::string& unique) {
-    return L"Global\\ostrand-" + WideFromUtf8(kind) + L"-" + WideFromUtf8(unique);
+// Visible to every session, as the data folder is; to this session alone
+// where the global names are closed to the process.
+std::wstring MutexName(const wchar_t* scope, std::string_view kind, const std::string& unique) {
+    return std::wstring(scope) + L"\\ostrand-" + WideFromUtf8(kind) + L"-" + WideFromUtf8(unique);
+}
+
+constexpr const wchar_t* kScopes[] = {L"Global", L"Local"};
+
+// A new handle of the named mutex, made if it does not exist; `existed`
+// tells which.  Null when neither scope takes it.
+HANDLE CreateNamedMutex(std::string_view kind, const std::string& unique, bool& existed) {
+    for (const wchar_t* scope : kScopes) {
+        const HANDLE mutex = CreateMutexW(nullptr, FALSE, MutexName(scope, kind, unique).c_str());
+        if (mutex != nullptr) {
+            existed = GetLastError() == ERROR_ALREADY_EXISTS;
+            return mutex;
+        }
+        if (GetLastError() != ERROR_ACCESS_DENIED) {
+            break;
+        }
+    }
+    return nullptr;
 }
 
 // The folder's lock is named by its full path, compared without regard to
@@ -224,11 +243,12 @@ ScratchClaim::~ScratchClaim() {
 Status ScratchClaim::Create(const fs::path& path, const std::string& unique) {
     // The claim exists before the folder, so that no sweeper ever sees the
     // folder unclaimed while its maker lives.
-    FMutex = CreateMutexW(nullptr, FALSE, MutexName("scratch", unique).c_str());
+    bool existed = false;
+    FMutex = CreateNamedMutex("scratch", unique, existed);
     if (FMutex == nullptr) {
         return LastError();
     }
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (existed) {
         Release();
         return ERROR_ALREADY_EXISTS;
     }
@@ -248,19 +268,27 @@ void ScratchClaim::Release() {
 }
 
 bool MayBeClaimed(const fs::path&, const std::string& unique) {
-    const HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, MutexName("scratch", unique).c_str());
-    if (mutex != nullptr) {
-        CloseHandle(mutex);
-        return true;
+    for (const wchar_t* scope : kScopes) {
+        const HANDLE mutex =
+            OpenMutexW(SYNCHRONIZE, FALSE, MutexName(scope, "scratch", unique).c_str());
+        if (mutex != nullptr) {
+            CloseHandle(mutex);
+            return true;
+        }
+        // Only a name that is missing in both scopes proves the maker gone.
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+            return true;
+        }
     }
-    return GetLastError() != ERROR_FILE_NOT_FOUND;
+    return false;
 }
 
 FolderLock::FolderLock(const fs::path& folder) {
     if (!IsFolder(folder)) {
         return;
     }
-    FMutex = CreateMutexW(nullptr, FALSE, MutexName("folder", FolderKey(folder)).c_str());
+    bool existed = false;
+    FMutex = CreateNamedMutex("folder", FolderKey(folder), existed);
     if (FMutex == nullptr) {
         throw EFileError("Cannot lock data folder " + QuotedName(folder) + ": " +
                          Reason(LastError()));

@@ -33,9 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Rounds of programs started together: on a build that let concurrent
-// generators share scratch names about one round in four went wrong.
-constexpr int kConcurrentRounds = 20;
+// Rounds of programs started together: with generators that shared their
+// scratch names, the first round to go wrong lay between the 1st and the
+// 20th in 20 tries.
+constexpr int kConcurrentRounds = 30;
 constexpr int kProgramsStartedTogether = 3;
 
 // Counts the files named like data files anywhere below `folder`, the ones
