@@ -1,5 +1,10 @@
 // The data folder's platform operations on POSIX systems.
 #if !defined(_WIN32)
+// Sizes and offsets of 64 bits on 32-bit systems too, so that a file of 2 GiB
+// or more opens and shows its size (and is then refused as too large).
+#if !defined(_FILE_OFFSET_BITS)
+#define _FILE_OFFSET_BITS 64
+#endif
 #include "DataFolderPlatform.hpp"
 
 #include "Console.hpp"

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <random>
@@ -327,6 +328,50 @@ INSTANTIATE_TEST_SUITE_P(
                                     ".TovelaPerfTestData-1x0000000000000002.scratch", true}),
     [](const auto& info) { return std::string(info.param.What); });
 
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Starts `count` runs of the program at once in the C locale and waits for
+// them all.  On Windows each from a thread of its own; elsewhere from one
+// shell, so that no thread runs beside a starting process (which can stall
+// it under a user-mode emulator).
+std::vector<TProcessResult> RunTogether(int count) {
+    std::vector<TProcessResult> runs(static_cast<std::size_t>(count));
+#if defined(_WIN32)
+    std::vector<std::thread> starters;
+    for (TProcessResult& run : runs) {
+        starters.emplace_back(
+            [&run] { run = RunProcess(kCLocale + ShellQuoted(ProgramUnderTest().Path.string())); });
+    }
+    for (std::thread& starter : starters) {
+        starter.join();
+    }
+#else
+    std::string command;
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        command += "{ " + kCLocale + ShellQuoted(ProgramUnderTest().Path.string()) +
+                   " </dev/null >together-out-" + n + " 2>together-err-" + n +
+                   "; echo $? >together-code-" + n + "; } & ";
+    }
+    RunProcess(command + "wait");
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        TProcessResult& run = runs[static_cast<std::size_t>(i)];
+        run.Output = ReadFile("together-out-" + n);
+        run.ErrorOutput = ReadFile("together-err-" + n);
+        const std::string code = ReadFile("together-code-" + n);
+        run.ExitCode = code.empty() ? -1 : std::stoi(code);
+        for (const char* kind : {"out-", "err-", "code-"}) {
+            fs::remove("together-" + std::string(kind) + n);
+        }
+    }
+#endif
+    return runs;
+}
+
 // Programs started together in a folder without data all come to their end
 // and leave one whole set of generated blocks.
 TEST_F(HashBenchProgram, ProgramsStartedTogetherLeaveOneWholeSet) {
@@ -335,14 +380,7 @@ TEST_F(HashBenchProgram, ProgramsStartedTogetherLeaveOneWholeSet) {
     for (int round = 1; round <= kRounds && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         fs::remove_all(kDataFolder);
-        std::vector<TProcessResult> runs(kPrograms);
-        std::vector<std::thread> starters;
-        for (TProcessResult& run : runs) {
-            starters.emplace_back([&run] { run = RunInCLocale(); });
-        }
-        for (std::thread& starter : starters) {
-            starter.join();
-        }
+        const std::vector<TProcessResult> runs = RunTogether(kPrograms);
         for (const TProcessResult& run : runs) {
             ExpectReport(run, WholeReportPatterns(kPassedReferenceTest, kSeparator));
             EXPECT_EQ(run.ExitCode, 0);

@@ -4,6 +4,7 @@
 // line.  Each case checks the printed lines, the exit code and that nothing
 // that was on disk before changed.
 #include "FaultFixture.hpp"
+#include "ProgramUnderTest.hpp"
 #include "SizeLimitedFileSystem.hpp"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,11 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace faults {
@@ -150,58 +149,45 @@ TEST_F(HarnessUnderFault, FileSizeLimitIsAFailedWrite) {
 
 // --- Hostile entries ---------------------------------------------------------
 
-// Runs `action` in a child process as the user `nobody`.  False when this
-// process cannot switch users (it is no root, or there is no such user).
-bool AsUnprivilegedUser(void (*action)(const fs::path&), const fs::path& argument,
-                        std::string& whyNot) {
+// A link planted by another user under the scratch name that earlier
+// versions wrote through: root's run neither follows nor replaces it.  The
+// other user is `nobody`, switched to by util-linux's setpriv.
+TEST_F(HarnessUnderFault, LinkPlantedByAnotherUserRedirectsNoWrite) {
     const passwd* nobody = getpwnam("nobody");
     if (geteuid() != 0 || nobody == nullptr) {
-        whyNot = geteuid() != 0 ? "switching users needs root" : "there is no user nobody";
-        return false;
+        GTEST_SKIP() << (geteuid() != 0 ? "switching to another user needs root"
+                                        : "there is no user nobody");
     }
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) {
-            _exit(2);
-        }
-        action(argument);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        whyNot = "the unprivileged child failed";
-        return false;
-    }
-    return true;
-}
-
-// A link planted by another user under the scratch name that earlier
-// versions wrote through: root's run neither follows nor replaces it.
-TEST_F(HarnessUnderFault, LinkPlantedByAnotherUserRedirectsNoWrite) {
     fs::create_directory(DataFolder());
     fs::permissions(work_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     fs::permissions(DataFolder(), fs::perms::all);
     WriteFile(work_ / "victim.txt", "root's own file\n");
-    std::string whyNot;
-    const bool planted = AsUnprivilegedUser(
-        [](const fs::path& folder) {
-            const fs::path link = folder / "TovelaPerfTestData" / "0.cht.partial";
-            if (symlink((folder / "victim.txt").c_str(), link.c_str()) != 0) {
-                _exit(3);
-            }
-        },
-        work_, whyNot);
-    if (!planted) {
-        GTEST_SKIP() << whyNot;
+    ChildOptions plant;
+    plant.command = {"setpriv",
+                     "--reuid=" + std::to_string(nobody->pw_uid),
+                     "--regid=" + std::to_string(nobody->pw_gid),
+                     "--clear-groups",
+                     "ln",
+                     "-s",
+                     (work_ / "victim.txt").string(),
+                     (DataFolder() / "0.cht.partial").string()};
+    plant.workingFolder = work_;
+    ChildResult planted;
+    try {
+        planted = RunChild(plant);
+    } catch (const std::exception& error) {
+        GTEST_SKIP() << "cannot run setpriv: " << error.what();
     }
-    ASSERT_NE(fs::symlink_status(DataFolder() / "0.cht.partial").type(), fs::file_type::regular);
+    if (planted.exitCode != 0) {
+        GTEST_SKIP() << "setpriv could not plant the link as nobody: " << planted.errorOutput;
+    }
+    struct stat link {};
+    ASSERT_EQ(lstat((DataFolder() / "0.cht.partial").c_str(), &link), 0);
+    ASSERT_TRUE(S_ISLNK(link.st_mode));
+    ASSERT_EQ(link.st_uid, nobody->pw_uid);
     FolderSnapshot before = SnapshotOf(work_);
 
     ExpectReport(Run(), WholeReport(), 0);
-    before.erase(kDataFolder.string());
     FolderSnapshot kept;
     kept["0.cht.partial"] = before[(kDataFolder / "0.cht.partial").string()];
     EXPECT_EQ(WhyNotGeneratedBlocks(SnapshotOf(DataFolder()), kGeneratedBlocks, kept), "");
@@ -211,6 +197,10 @@ TEST_F(HarnessUnderFault, LinkPlantedByAnotherUserRedirectsNoWrite) {
 // A data file swapped with a FIFO while runs load the folder: each run ends,
 // either with the regular file loaded or with the FIFO refused by name.
 TEST_F(HarnessUnderFault, DataFileSwappedWithAFifoNeverHoldsUpARun) {
+    if (ProgramCommand().size() > 1) {
+        GTEST_SKIP() << "under a user-mode emulator a child spawned beside a running thread "
+                        "can stall before it starts";
+    }
     PutDataFiles();
     WriteFile(DataFolder() / "x.cht", "a regular data file");
     ASSERT_EQ(mkfifo((DataFolder() / "swap").c_str(), 0644), 0);
