@@ -328,11 +328,6 @@ INSTANTIATE_TEST_SUITE_P(
                                     ".TovelaPerfTestData-1x0000000000000002.scratch", true}),
     [](const auto& info) { return std::string(info.param.What); });
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Starts `count` runs of the program at once in the C locale and waits for
 // them all.  On Windows each from a thread of its own; elsewhere from one
 // shell, so that no thread runs beside a starting process (which can stall
@@ -349,6 +344,10 @@ std::vector<TProcessResult> RunTogether(int count) {
         starter.join();
     }
 #else
+    const auto ReadFile = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
     std::string command;
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
