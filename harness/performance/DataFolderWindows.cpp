@@ -211,14 +211,24 @@ void SyncFolder(const fs::path&) {
 }
 
 Status MoveWithoutReplacing(const fs::path& from, const fs::path& to, bool) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
-        return 0;
-    }
-    const Status status = LastError();
-    // Some file systems report a taken folder name as a denied access.
-    if (status == ERROR_ACCESS_DENIED &&
-        GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        return ERROR_ALREADY_EXISTS;
+    // A scanner or indexer that has just opened a new file holds up the move
+    // of its folder for a moment.
+    constexpr int kAttempts = 20;
+    Status status = 0;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
+            return 0;
+        }
+        status = LastError();
+        // Some file systems report a taken folder name as a denied access.
+        if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            return IsNameTaken(status) || status == ERROR_ACCESS_DENIED ? ERROR_ALREADY_EXISTS
+                                                                        : status;
+        }
+        if (status != ERROR_ACCESS_DENIED && status != ERROR_SHARING_VIOLATION) {
+            return status;
+        }
+        Sleep(50);
     }
     return status;
 }
