@@ -218,8 +218,8 @@ TEST_F(InWorkingFolder, FileOfTwoGibibytesIsRefusedBeforeItIsRead) {
 }
 
 #if !defined(_WIN32)
-// Entries that are not regular files would block or fail on opening; they
-// are refused with the file's name and the reason, without being opened.
+// Entries that are not regular files would block or never end when read;
+// they are refused with the file's name and the reason, without waiting.
 TEST_F(InWorkingFolder, EntriesThatAreNoRegularFilesAreRefused) {
     struct Case {
         const char* what;
