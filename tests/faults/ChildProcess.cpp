@@ -183,12 +183,13 @@ RunningChild::RunningChild(const ChildOptions& options) : FState(std::make_uniqu
     }
     Check(posix_spawn_file_actions_adddup2(actions, error.WriteEnd(), STDERR_FILENO),
           "stderr action");
-    // The child starts with SIGPIPE and SIGXFSZ at their defaults, whatever
-    // the runner has.
+    // The child starts with these signals at their defaults, whatever the
+    // runner has.
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGXFSZ);
+    for (const int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM}) {
+        sigaddset(&defaults, signal);
+    }
     Check(posix_spawnattr_setsigdefault(&spawn.attributes, &defaults), "signal defaults");
     Check(posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSIGDEF), "flags");
 

@@ -107,31 +107,49 @@ INSTANTIATE_TEST_SUITE_P(Folders, ProgramsStartedTogether,
 
 // --- A generation that ends before its set is complete -------------------
 
-// Killed part way through its data files, a run leaves nothing that a later
-// run takes for data: the next run generates a whole set of its own, and the
-// killed run's leftovers are gone.
-TEST_F(HarnessUnderFault, RunKilledWhileGeneratingLeavesNoSetBehind) {
+// Ended by a signal part way through its data files, a run leaves nothing
+// that a later run takes for data: the next run generates a whole set of its
+// own, and the ended run's leftovers are gone.
+struct EndingSignal {
+    const char* name;
+    int number;
+};
+
+void PrintTo(const EndingSignal& signal, std::ostream* out) {
+    *out << signal.name;
+}
+
+class RunEndedWhileGenerating : public HarnessUnderFault,
+                                public testing::WithParamInterface<EndingSignal> {};
+
+TEST_P(RunEndedWhileGenerating, LeavesNoSetBehind) {
     WriteFile(work_ / "notes.txt", "kept\n");
     const FolderSnapshot others = SnapshotOf(work_);
-    int killedPartWay = 0;
-    for (int attempt = 0; attempt < 10 && killedPartWay == 0; ++attempt) {
+    int endedPartWay = 0;
+    for (int attempt = 0; attempt < 10 && endedPartWay == 0; ++attempt) {
         fs::remove_all(DataFolder());
         RunningChild child(Options());
-        int seen = 0;
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((seen = DataFilesBelow(work_)) == 0 && std::chrono::steady_clock::now() < giveUp) {
+        while (DataFilesBelow(work_) == 0 && std::chrono::steady_clock::now() < giveUp) {
         }
-        kill(child.Pid(), SIGKILL);
-        const ChildResult killed = child.Wait();
-        if (killed.signal == SIGKILL && DataFilesBelow(work_) < kGeneratedBlocks) {
-            killedPartWay = DataFilesBelow(work_);
+        kill(child.Pid(), GetParam().number);
+        const ChildResult ended = child.Wait();
+        const int left = DataFilesBelow(work_);
+        if (ended.signal == GetParam().number && left < kGeneratedBlocks) {
+            endedPartWay = left;
         }
     }
-    ASSERT_GT(killedPartWay, 0) << "no run could be killed part way through its data files";
+    ASSERT_GT(endedPartWay, 0) << "no run could be ended part way through its data files";
 
     ExpectReport(Run(), WholeReport(), 0);
     EXPECT_EQ(WhyNotOneGeneratedSet(others), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, RunEndedWhileGenerating,
+                         testing::Values(EndingSignal{"Kill", SIGKILL},
+                                         EndingSignal{"Terminate", SIGTERM},
+                                         EndingSignal{"Interrupt", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // At the file size limit the write fails like any other (SIGXFSZ would end
 // the process silently): the error is reported, the exit code is 1, and
