@@ -54,7 +54,8 @@ BENCH_ADAPTER std::uint64_t Hash128WithSeed(const char* s, std::size_t len) {
     return Fn(s, len, Uint128{kSeed0, kSeed1}).low;
 }
 
-// The peers, with seed 0 where they take one.
+// The peers from the distribution's archive (built for the x86-64 baseline, so
+// XXH3 on its SSE2 path), with seed 0 where they take one.
 BENCH_ADAPTER std::uint64_t PeerXxh32(const char* s, std::size_t len) {
     return XXH32(s, len, 0);
 }

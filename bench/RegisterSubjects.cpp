@@ -2,12 +2,15 @@
 
 #include "Backends.hpp"
 #include "HashSubjects.hpp"
+#include "InputBytes.hpp"
 #include "InputLengths.hpp"
 #include "MeasureLoops.hpp"
+#include "XxhashVectorPeers.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace bench {
@@ -22,6 +25,32 @@ void RegisterSubject(const char* function, const char* implementation) {
         benchmark::RegisterBenchmark(("throughput" + suffix).c_str(), Throughput<Hash>, len);
         benchmark::RegisterBenchmark(("latency" + suffix).c_str(), Latency<Hash>, len);
     }
+}
+
+// A vector build is a peer only if it computes what the archive computes.
+template <HashFn Xxh3_64, HashFn Xxh3_128Low>
+bool AgreesWithArchive() {
+    for (const std::size_t len : kInputLengths) {
+        if (len <= kMiB && (Xxh3_64(InputBytes(), len) != PeerXxh3_64(InputBytes(), len) ||
+                            Xxh3_128Low(InputBytes(), len) != PeerXxh3_128(InputBytes(), len))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <HashFn Xxh3_64, HashFn Xxh3_128Low>
+void RegisterVectorBuild(bool supported, const char* implementation) {
+    if (!supported) {
+        return;
+    }
+    if (!AgreesWithArchive<Xxh3_64, Xxh3_128Low>()) {
+        std::fprintf(stderr, "ostrand-bench: %s disagrees with the xxHash archive: left out\n",
+                     implementation);
+        return;
+    }
+    RegisterSubject<Xxh3_64>("XXH3_64bits", implementation);
+    RegisterSubject<Xxh3_128Low>("XXH3_128bits", implementation);
 }
 
 } // namespace
@@ -46,6 +75,18 @@ void RegisterSubjects() {
     RegisterSubject<PeerXxh64>("XXH64", "xxhash");
     RegisterSubject<PeerXxh3_64>("XXH3_64bits", "xxhash");
     RegisterSubject<PeerXxh3_128>("XXH3_128bits", "xxhash");
+#if BENCH_HAVE_XXHASH_SSE2
+    RegisterVectorBuild<xxhash_sse2::Xxh3_64, xxhash_sse2::Xxh3_128Low>(xxhash_sse2::Supported(),
+                                                                        "xxhash-sse2");
+#endif
+#if BENCH_HAVE_XXHASH_AVX2
+    RegisterVectorBuild<xxhash_avx2::Xxh3_64, xxhash_avx2::Xxh3_128Low>(xxhash_avx2::Supported(),
+                                                                        "xxhash-avx2");
+#endif
+#if BENCH_HAVE_XXHASH_AVX512
+    RegisterVectorBuild<xxhash_avx512::Xxh3_64, xxhash_avx512::Xxh3_128Low>(
+        xxhash_avx512::Supported(), "xxhash-avx512");
+#endif
     if (kHaveTsc) {
         benchmark::RegisterBenchmark("clock/add_chain/core/0", CoreClock);
     }

@@ -2,17 +2,23 @@
 # A test that reads the machine code of <file> (a generator expression is
 # fine) and checks it against the arrangement that <rules.cmake> describes;
 # see CheckArrangement.cmake.  It reports itself skipped in builds that are
-# not optimised.  ELF builds only.  GNU objdump (the cross one in a cross build) reads the code
-# of either compiler, and its listing is what the check parses.
+# not optimised.  GNU objdump (the cross one in a cross build) reads the code
+# of either compiler, and its listing is what the check parses: ELF builds,
+# and the Windows builds of the processors below.
 if(CMAKE_CROSSCOMPILING)
     set(OSTRAND_GNU_OBJDUMP "${CMAKE_OBJDUMP}")
 else()
     find_program(OSTRAND_GNU_OBJDUMP NAMES objdump)
 endif()
 
+# Windows builds whose PE listings the check has been proven on.
+set(OSTRAND_ARRANGEMENT_PE_PROCESSORS i686 AMD64)
+
 function(ostrand_add_arrangement_test name file rules)
-    # The check reads ELF listings; a PE build names its symbols otherwise.
-    if(WIN32 OR NOT OSTRAND_GNU_OBJDUMP)
+    if(NOT OSTRAND_GNU_OBJDUMP)
+        return()
+    endif()
+    if(WIN32 AND NOT CMAKE_SYSTEM_PROCESSOR IN_LIST OSTRAND_ARRANGEMENT_PE_PROCESSORS)
         return()
     endif()
     add_test(NAME ${name}

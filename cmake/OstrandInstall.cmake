@@ -1,8 +1,10 @@
 # Install rules and packages of Ostrand: the shared library with its SONAME
-# link, the public headers, a CMake package (find_package(Ostrand CONFIG) gives
-# Ostrand::Ostrand) and the pkg-config file ostrand.pc.  The three harness
-# programs are installed beside the library's run path.  Included by the
-# top-level project when it is built on its own or with OSTRAND_INSTALL.
+# link, the static library OstrandStatic, the public headers, a CMake package
+# (find_package(Ostrand CONFIG) gives Ostrand::Ostrand and
+# Ostrand::OstrandStatic), the pkg-config files ostrand.pc and
+# ostrand-static.pc, and the licence.  The three harness programs are
+# installed beside the library's run path.  Included by the top-level project
+# when it is built on its own or with OSTRAND_INSTALL.
 include(CMakePackageConfigHelpers)
 
 set(OSTRAND_CMAKE_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/Ostrand")
@@ -13,7 +15,7 @@ set(OSTRAND_PUBLIC_HEADERS
 
 # The module interface target carries the include directory, so it is
 # exported with the library (as Ostrand::Headers).
-install(TARGETS Ostrand cityhash_interface
+install(TARGETS Ostrand OstrandStatic cityhash_interface
     EXPORT OstrandTargets
     RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
     LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime
@@ -21,6 +23,14 @@ install(TARGETS Ostrand cityhash_interface
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
 install(FILES ${OSTRAND_PUBLIC_HEADERS}
     DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" COMPONENT development)
+if(WIN32)
+    # At the root of the ZIP, beside CALLING.txt, where Windows users look.
+    install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt
+        COMPONENT documentation)
+else()
+    install(FILES "${PROJECT_SOURCE_DIR}/LICENSE"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/ostrand" COMPONENT documentation)
+endif()
 if(WIN32)
     # The ordinals, for linkers and languages that bind by module definition.
     install(FILES "${PROJECT_SOURCE_DIR}/shared-library/Ostrand.def"
@@ -55,18 +65,25 @@ file(RELATIVE_PATH OSTRAND_PC_PREFIX_FROM_PCFILEDIR
 string(REGEX REPLACE "/$" "" OSTRAND_PC_PREFIX_FROM_PCFILEDIR "${OSTRAND_PC_PREFIX_FROM_PCFILEDIR}")
 ostrand_pc_path(OSTRAND_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 ostrand_pc_path(OSTRAND_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
-configure_file("${CMAKE_CURRENT_LIST_DIR}/ostrand.pc.in" "${PROJECT_BINARY_DIR}/ostrand.pc" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/ostrand.pc"
-    DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT development)
+foreach(pc IN ITEMS ostrand ostrand-static)
+    configure_file("${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in" "${PROJECT_BINARY_DIR}/${pc}.pc" @ONLY)
+    install(FILES "${PROJECT_BINARY_DIR}/${pc}.pc"
+        DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT development)
+endforeach()
 
-# The harness programs.  hashbench-library finds the library through its
-# run path, relative to its own place.
+# The harness programs.  Only hashbench-library needs a run path: the library
+# beside it in the build tree, in the library directory once installed.  The
+# one run path serves both trees, so the install step never rewrites it: to
+# make room for a rewrite, CMake pads the build tree's run path with empty
+# entries, and the loader reads an empty entry as the working directory.
 file(RELATIVE_PATH OSTRAND_BIN_TO_LIB "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
+if(TARGET hashbench-library AND NOT WIN32)
+    set_target_properties(hashbench-library PROPERTIES
+        BUILD_WITH_INSTALL_RPATH ON
+        INSTALL_RPATH "$ORIGIN/${OSTRAND_BIN_TO_LIB};$ORIGIN")
+endif()
 foreach(program IN ITEMS hashbench-inline hashbench-modular hashbench-library)
     if(TARGET ${program})
-        if(NOT WIN32)
-            set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${OSTRAND_BIN_TO_LIB}")
-        endif()
         install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT programs)
     endif()
 endforeach()

@@ -14,7 +14,10 @@
 // ---------------------------------------------------------------------------
 // Routine shaping.  The arrangements are what the harness measures, so the
 // compiler must neither fold an own routine into its callers (or specialise,
-// clone or merge it) nor leave a written-out step behind as a routine.
+// clone, split or merge it) nor leave a written-out step behind as a routine.
+// The build compiles each arrangement with -fno-optimize-sibling-calls, so
+// that every call of an own routine stays a call and a return, never a jump
+// that lets the callee return straight to the caller's caller.
 // ---------------------------------------------------------------------------
 #define CITY_ALWAYS_INLINE [[gnu::always_inline]] inline
 #if defined(__clang__)
@@ -22,13 +25,6 @@
 #define CITY_OWN_ROUTINE [[gnu::noinline, gnu::used]]
 #else
 #define CITY_OWN_ROUTINE [[gnu::noinline, gnu::noipa]]
-#endif
-// For a routine whose call of another routine must stay a call and return,
-// not become a jump that lets the callee return straight to our caller.
-#if defined(__clang__)
-#define CITY_NO_TAIL_CALL [[clang::disable_tail_calls]]
-#else
-#define CITY_NO_TAIL_CALL [[gnu::optimize("no-optimize-sibling-calls")]]
 #endif
 
 namespace city {

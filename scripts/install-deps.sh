@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake clang libclang-rt-14-dev
+    build-essential cmake ninja-build clang libclang-rt-14-dev
     libgtest-dev googletest libbenchmark-dev
     clang-format valgrind locales
 )

@@ -13,6 +13,7 @@ stages=(
     s390x
     fuzz
     windows
+    windows-x86_64
 )
 for stage in "${stages[@]}"; do
     echo "=== stage: $stage ==="

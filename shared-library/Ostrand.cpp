@@ -3,7 +3,9 @@
 // Every composite step is a routine of its own: CITY_OWN_ROUTINE keeps it a
 // real call after optimisation (never inlined, cloned or specialised), and the
 // anonymous namespace keeps it out of the dynamic symbol table, so the six C
-// entry points are all the library exports.  The one-line primitives (loads,
+// entry points are all the library exports.  The six are own routines too:
+// the seeded functions call CityHash64 itself, not a copy of its length
+// dispatch or a split-off part of its body.  The one-line primitives (loads,
 // rotations, ShiftMix, byte reversals, Mur, fmix) are force-inlined into those
 // routines; byte reversals are the processor's byte swap, every constant is a
 // literal operand and 64-bit products are the native multiplication.  Nothing
@@ -238,7 +240,7 @@ CITY_OWN_ROUTINE Uint128 CityMurmur(const char* s, std::size_t len, Uint128 seed
 
 extern "C" {
 
-CITYHASH_API uint32_t CITYHASH_CALL CityHash32(const char* s, size_t len) {
+CITY_OWN_ROUTINE OSTRAND_API uint32_t OSTRAND_CALL CityHash32(const char* s, size_t len) {
     if (len <= 24) {
         if (len <= 12) {
             return len <= 4 ? Hash32Len0to4(s, len) : Hash32Len5to12(s, len);
@@ -297,7 +299,7 @@ CITYHASH_API uint32_t CITYHASH_CALL CityHash32(const char* s, size_t len) {
     return h;
 }
 
-CITYHASH_API uint64_t CITYHASH_CALL CityHash64(const char* s, size_t len) {
+CITY_OWN_ROUTINE OSTRAND_API uint64_t OSTRAND_CALL CityHash64(const char* s, size_t len) {
     if (len <= 32) {
         return len <= 16 ? HashLen0to16(s, len) : HashLen17to32(s, len);
     }
@@ -327,16 +329,19 @@ CITYHASH_API uint64_t CITYHASH_CALL CityHash64(const char* s, size_t len) {
                      HashLen16(st.v.high, st.w.high) + st.x);
 }
 
-CITYHASH_API uint64_t CITYHASH_CALL CityHash64WithSeed(const char* s, size_t len, uint64_t seed) {
+CITY_OWN_ROUTINE OSTRAND_API uint64_t OSTRAND_CALL CityHash64WithSeed(const char* s, size_t len,
+                                                                      uint64_t seed) {
     return HashLen16(CityHash64(s, len) - k2, seed);
 }
 
-CITYHASH_API uint64_t CITYHASH_CALL CityHash64WithSeeds(const char* s, size_t len, uint64_t seed0,
-                                                        uint64_t seed1) {
+CITY_OWN_ROUTINE OSTRAND_API uint64_t OSTRAND_CALL CityHash64WithSeeds(const char* s, size_t len,
+                                                                       uint64_t seed0,
+                                                                       uint64_t seed1) {
     return HashLen16(CityHash64(s, len) - seed0, seed1);
 }
 
-CITYHASH_API Uint128 CITYHASH_CALL CityHash128WithSeed(const char* s, size_t len, Uint128 seed) {
+CITY_OWN_ROUTINE OSTRAND_API Uint128 OSTRAND_CALL CityHash128WithSeed(const char* s, size_t len,
+                                                                      Uint128 seed) {
     if (len < 128) {
         return CityMurmur(s, len, seed);
     }
@@ -385,7 +390,7 @@ CITYHASH_API Uint128 CITYHASH_CALL CityHash128WithSeed(const char* s, size_t len
                    HashLen16(st.x + st.w.high, st.y + st.v.high)};
 }
 
-CITYHASH_API Uint128 CITYHASH_CALL CityHash128(const char* s, size_t len) {
+CITY_OWN_ROUTINE OSTRAND_API Uint128 OSTRAND_CALL CityHash128(const char* s, size_t len) {
     if (len >= 16) {
         return CityHash128WithSeed(s + 16, len - 16, Uint128{Fetch64(s), Fetch64(s + 8) + k0});
     }

@@ -1,10 +1,10 @@
 """The harness programs' six averages side by side.
 
-Usage: harness_table.py ROUND_DIR
+Usage: harness_table.py [--terminal] ROUND_DIR
 ROUND_DIR holds the output of several rounds of the three programs, run on
 one data folder, as <program>.<round>.txt.  For each program and function the
 median over the rounds of the printed average is taken.  Writes a Markdown
-section to standard output.
+section to standard output, or with --terminal the ratios as plain text.
 """
 
 import argparse
@@ -35,9 +35,24 @@ def read_averages(path: str) -> Dict[str, float]:
     return averages
 
 
+def terminal(functions: List[str], programs: List[str], medians: Dict[str, Dict[str, float]],
+             count: int) -> str:
+    """Each program's time over hashbench-inline's, per function, as plain text."""
+    others = programs[1:]
+    rows = [[f"harness programs, time / hashbench-inline's (median of {count})"]
+            + [p.replace("hashbench-", "") for p in others]]
+    for fn in functions:
+        rows.append([fn] + [f"{medians[p][fn] / medians['hashbench-inline'][fn]:.2f}×"
+                            for p in others])
+    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
+    return "\n".join("  ".join(c.ljust(widths[i]) if i == 0 else c.rjust(widths[i])
+                               for i, c in enumerate(row)) for row in rows)
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("round_dir")
+    parser.add_argument("--terminal", action="store_true")
     args = parser.parse_args()
     rounds: Dict[str, List[Dict[str, float]]] = {}
     for program in PROGRAMS:
@@ -46,7 +61,8 @@ def main() -> int:
             if averages:
                 rounds.setdefault(program, []).append(averages)
     if "hashbench-inline" not in rounds:
-        print("## Harness programs\n\nThe harness programs were not built; no figures.\n")
+        if not args.terminal:
+            print("## Harness programs\n\nThe harness programs were not built; no figures.\n")
         return 0
     functions = list(rounds["hashbench-inline"][0].keys())
     medians = {program: {fn: statistics.median(r[fn] for r in runs if fn in r)
@@ -54,6 +70,9 @@ def main() -> int:
                for program, runs in rounds.items()}
     programs = [p for p in PROGRAMS if p in medians]
     count = min(len(runs) for runs in rounds.values())
+    if args.terminal:
+        print(terminal(functions, programs, medians, count))
+        return 0
     out = ["## Harness programs", "",
            f"The three programs' own performance test on one data folder (256 generated blocks "
            f"of 12 to 49151 bytes), run {count} times each, interleaved; each figure is the median "

@@ -1,14 +1,16 @@
 """Loading the figures that the report is made from.
 
-Suite figures come from Google Benchmark's JSON output, run with repetitions
-and only the aggregates reported; the median of each benchmark is taken.
+Suite figures come from Google Benchmark's JSON output of one or more runs
+(batches) of the suite, each with repetitions; the median over every
+repetition of every batch is taken, per benchmark and per counter.
 Windows figures come from the tab-separated lines of the Windows timing loop.
 Every figure is keyed by (mode, function, implementation, length).
 """
 
 import json
+import statistics
 from dataclasses import dataclass
-from typing import Dict, Optional, Tuple
+from typing import Dict, Iterable, List, Optional, Tuple
 
 Key = Tuple[str, str, str, int]
 
@@ -18,6 +20,10 @@ BACKENDS = ["inline", "modular", "library"]
 FUNCTIONS = ["CityHash32", "CityHash64", "CityHash64WithSeed", "CityHash64WithSeeds",
              "CityHash128", "CityHash128WithSeed"]
 PEERS = ["XXH32", "XXH64", "XXH3_64bits", "XXH3_128bits"]
+# The archive's build of the peers, then XXH3 from the header for a vector unit.
+ARCHIVE = "xxhash"
+VECTOR_BUILDS = ["xxhash-sse2", "xxhash-avx2", "xxhash-avx512"]
+VECTOR_UNITS = {"xxhash-sse2": "SSE2", "xxhash-avx2": "AVX2", "xxhash-avx512": "AVX-512"}
 
 
 @dataclass
@@ -31,6 +37,7 @@ class Figure:
 class SuiteRun:
     figures: Dict[Key, Figure]
     context: Dict[str, object]
+    samples: int = 0  # repetitions behind each median (the fewest of any benchmark)
 
     def get(self, mode: str, function: str, implementation: str, length: int) -> Optional[Figure]:
         return self.figures.get((mode, function, implementation, length))
@@ -51,19 +58,42 @@ class SuiteRun:
 _NS_PER_UNIT = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
-def load_suite(path: str) -> SuiteRun:
-    with open(path, encoding="utf-8") as f:
-        data = json.load(f)
-    figures: Dict[Key, Figure] = {}
-    for entry in data["benchmarks"]:
-        if entry.get("run_type") == "aggregate" and entry.get("aggregate_name") != "median":
-            continue
-        mode, function, implementation, length = entry["run_name"].split("/")
-        ns = entry["cpu_time"] * _NS_PER_UNIT[entry["time_unit"]]
-        figures[(mode, function, implementation, int(length))] = Figure(
-            ns_per_call=ns, tsc_per_call=entry.get("tsc_per_call"),
-            core_cycles_per_tick=entry.get("core_cycles_per_tick"))
-    return SuiteRun(figures=figures, context=data.get("context", {}))
+def _median(values: List[float]) -> Optional[float]:
+    return statistics.median(values) if values else None
+
+
+def load_suite(paths: Iterable[str]) -> SuiteRun:
+    """Every repetition of every file; the median per benchmark and counter."""
+    times: Dict[Key, List[float]] = {}
+    tsc: Dict[Key, List[float]] = {}
+    clock: Dict[Key, List[float]] = {}
+    contexts: List[Dict[str, object]] = []
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+        contexts.append(data.get("context", {}))
+        for entry in data["benchmarks"]:
+            if entry.get("run_type") == "aggregate":
+                continue
+            mode, function, implementation, length = entry["run_name"].split("/")
+            key = (mode, function, implementation, int(length))
+            times.setdefault(key, []).append(
+                entry["cpu_time"] * _NS_PER_UNIT[entry["time_unit"]])
+            if "tsc_per_call" in entry:
+                tsc.setdefault(key, []).append(entry["tsc_per_call"])
+            if "core_cycles_per_tick" in entry:
+                clock.setdefault(key, []).append(entry["core_cycles_per_tick"])
+    figures = {key: Figure(ns_per_call=statistics.median(values),
+                           tsc_per_call=_median(tsc.get(key, [])),
+                           core_cycles_per_tick=_median(clock.get(key, [])))
+               for key, values in times.items()}
+    context: Dict[str, object] = dict(contexts[0]) if contexts else {}
+    for name in ("tsc_ticks_per_second", "core_cycles_per_tsc_tick"):
+        values = [float(c[name]) for c in contexts if c.get(name)]
+        if values:
+            context[name] = statistics.median(values)
+    samples = min((len(values) for values in times.values()), default=0)
+    return SuiteRun(figures=figures, context=context, samples=samples)
 
 
 def load_windows(path: str) -> Dict[Key, Figure]:
@@ -86,6 +116,38 @@ def gb_per_s(length: int, figure: Figure) -> float:
 def speed_ratio(subject: Figure, reference: Figure) -> float:
     """How many times faster the subject is than the reference (> 1: faster)."""
     return reference.ns_per_call / subject.ns_per_call
+
+
+def implementations(run: SuiteRun, function: str) -> List[str]:
+    """The builds of a peer in this run: the archive first, then each vector build."""
+    present = {key[2] for key in run.figures if key[1] == function}
+    return [i for i in [ARCHIVE] + VECTOR_BUILDS if i in present]
+
+
+def archive_and_widest(run: SuiteRun, function: str) -> List[str]:
+    """The archive and the header build for the widest vector unit in the run."""
+    builds = implementations(run, function)
+    return builds[:1] + builds[1:][-1:]
+
+
+def subject_label(function: str, implementation: str) -> str:
+    """A subject's name in tables and legends."""
+    if implementation in ("inline", "modular", "library"):
+        return f"{function} {implementation}"
+    if function.startswith("XXH3_"):
+        if implementation == ARCHIVE:
+            return f"{function} (archive, SSE2)"
+        return f"{function} (header, {VECTOR_UNITS.get(implementation, implementation)})"
+    return function
+
+
+def time_label(ns: float) -> str:
+    """A time per call in the unit that keeps it short."""
+    if ns >= 1e6:
+        return f"{ns / 1e6:.2f} ms"
+    if ns >= 1e3:
+        return f"{ns / 1e3:.2f} µs"
+    return f"{ns:.2f} ns"
 
 
 def length_label(length: int) -> str:

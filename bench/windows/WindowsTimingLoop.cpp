@@ -40,6 +40,10 @@ inline void Consume(T value) {
     asm volatile("" : : "g"(value) : "memory");
 }
 
+// The seeds of the published vectors, for the seeded functions.
+constexpr std::uint64_t kSeed = 1234567;
+constexpr std::uint64_t kSeedHigh = 0xc3a5c85c97cb3127ULL;
+
 [[gnu::always_inline]] inline std::uint64_t InlineHash32(const char* s, std::size_t len) {
     return Inline_CityHash32(s, len);
 }
@@ -49,6 +53,15 @@ inline void Consume(T value) {
 [[gnu::always_inline]] inline std::uint64_t InlineHash128(const char* s, std::size_t len) {
     return Inline_CityHash128(s, len).low;
 }
+[[gnu::always_inline]] inline std::uint64_t InlineHash64WithSeed(const char* s, std::size_t len) {
+    return Inline_CityHash64WithSeed(s, len, kSeed);
+}
+[[gnu::always_inline]] inline std::uint64_t InlineHash64WithSeeds(const char* s, std::size_t len) {
+    return Inline_CityHash64WithSeeds(s, len, kSeed, kSeedHigh);
+}
+[[gnu::always_inline]] inline std::uint64_t InlineHash128WithSeed(const char* s, std::size_t len) {
+    return Inline_CityHash128WithSeed(s, len, Uint128{kSeed, kSeedHigh}).low;
+}
 [[gnu::always_inline]] inline std::uint64_t ModularHash32(const char* s, std::size_t len) {
     return Modular_CityHash32(s, len);
 }
@@ -57,6 +70,15 @@ inline void Consume(T value) {
 }
 [[gnu::always_inline]] inline std::uint64_t ModularHash128(const char* s, std::size_t len) {
     return Modular_CityHash128(s, len).low;
+}
+[[gnu::always_inline]] inline std::uint64_t ModularHash64WithSeed(const char* s, std::size_t len) {
+    return Modular_CityHash64WithSeed(s, len, kSeed);
+}
+[[gnu::always_inline]] inline std::uint64_t ModularHash64WithSeeds(const char* s, std::size_t len) {
+    return Modular_CityHash64WithSeeds(s, len, kSeed, kSeedHigh);
+}
+[[gnu::always_inline]] inline std::uint64_t ModularHash128WithSeed(const char* s, std::size_t len) {
+    return Modular_CityHash128WithSeed(s, len, Uint128{kSeed, kSeedHigh}).low;
 }
 
 double Now() {
@@ -108,13 +130,19 @@ constexpr Subject MakeSubject(const char* function, const char* implementation) 
     return Subject{function, implementation, TimeThroughput<Hash>, TimeLatency<Hash>};
 }
 
-const std::array<Subject, 10> kSubjects{
+const std::array<Subject, 16> kSubjects{
     MakeSubject<InlineHash32>("CityHash32", "inline"),
     MakeSubject<InlineHash64>("CityHash64", "inline"),
+    MakeSubject<InlineHash64WithSeed>("CityHash64WithSeed", "inline"),
+    MakeSubject<InlineHash64WithSeeds>("CityHash64WithSeeds", "inline"),
     MakeSubject<InlineHash128>("CityHash128", "inline"),
+    MakeSubject<InlineHash128WithSeed>("CityHash128WithSeed", "inline"),
     MakeSubject<ModularHash32>("CityHash32", "modular"),
     MakeSubject<ModularHash64>("CityHash64", "modular"),
+    MakeSubject<ModularHash64WithSeed>("CityHash64WithSeed", "modular"),
+    MakeSubject<ModularHash64WithSeeds>("CityHash64WithSeeds", "modular"),
     MakeSubject<ModularHash128>("CityHash128", "modular"),
+    MakeSubject<ModularHash128WithSeed>("CityHash128WithSeed", "modular"),
     MakeSubject<peers::Xxh32>("XXH32", "xxhash"),
     MakeSubject<peers::Xxh64>("XXH64", "xxhash"),
     MakeSubject<peers::Xxh3_64>("XXH3_64bits", "xxhash"),

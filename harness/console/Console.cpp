@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -31,41 +33,184 @@ bool StdoutIsTerminal() {
     throw EOutputError("Cannot write to standard output: " + SystemErrorMessage(code));
 }
 
-char ReadUserDecimalSeparator() {
+std::string ReadUserDecimalSeparator() {
 #if defined(_WIN32)
-    char text[8] = {};
-    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, sizeof text) > 0 &&
-        text[0] != '\0') {
-        return text[0];
-    }
-    return '.';
+    return DecimalSeparatorOfLocale(LOCALE_USER_DEFAULT);
 #else
-    // Ask the C library what the environment's locale says, then go back to
-    // the C locale so that all formatting below is locale-independent.
-    char separator = '.';
-    if (std::setlocale(LC_NUMERIC, "") != nullptr) {
-        const std::lconv* conventions = std::localeconv();
-        if (conventions != nullptr && conventions->decimal_point != nullptr &&
-            conventions->decimal_point[0] != '\0') {
-            separator = conventions->decimal_point[0];
-        }
-    }
-    std::setlocale(LC_NUMERIC, "C");
-    return separator;
+    return DecimalSeparatorOfLocale("");
 #endif
 }
 
-char& Separator() {
-    static char separator = ReadUserDecimalSeparator();
+std::string& Separator() {
+    static std::string separator = ReadUserDecimalSeparator();
     return separator;
 }
 
 // Read at start-up, as the regional settings are meant to be.
-[[maybe_unused]] const char kSeparatorAtStart = Separator();
+[[maybe_unused]] const std::string kSeparatorAtStart = Separator();
+
+#if defined(_WIN32)
+// A console takes the line as UTF-16, so that every name shows as it is
+// whatever the console's code page; null when standard output is no console.
+HANDLE ConsoleOutput() {
+    static const HANDLE console = [] {
+        const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+        DWORD mode = 0;
+        return output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode) != 0 ? output
+                                                                                    : nullptr;
+    }();
+    return console;
+}
+
+bool WriteToConsole(HANDLE console, std::string_view line) {
+    std::wstring text = WideFromUtf8(line);
+    text += L"\r\n";
+    const wchar_t* next = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        DWORD written = 0;
+        if (WriteConsoleW(console, next, static_cast<DWORD>(left), &written, nullptr) == 0 ||
+            written == 0) {
+            return false;
+        }
+        next += written;
+        left -= written;
+    }
+    return true;
+}
+#endif
 
 } // namespace
 
+#if defined(_WIN32)
+std::string Utf8FromWide(std::wstring_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                            size, nullptr, nullptr);
+    }
+    return result;
+}
+
+std::string DecimalSeparatorOfLocale(unsigned long locale) {
+    // Up to three characters, read as UTF-16 and kept as UTF-8 like every
+    // other text of the harness.
+    wchar_t text[8] = {};
+    const int length = GetLocaleInfoW(static_cast<LCID>(locale), LOCALE_SDECIMAL, text,
+                                      sizeof text / sizeof *text);
+    const std::string separator = length > 1 ? Utf8FromWide(std::wstring(text)) : std::string();
+    return separator.empty() ? std::string(".") : separator;
+}
+
+std::wstring WideFromUtf8(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                            size);
+    }
+    return result;
+}
+#else
+std::string DecimalSeparatorOfLocale(const char* locale) {
+    // Ask the C library what the locale says, then go back to the C locale so
+    // that all formatting below is locale-independent.
+    std::string separator = ".";
+    if (std::setlocale(LC_NUMERIC, locale) != nullptr) {
+        const std::lconv* conventions = std::localeconv();
+        if (conventions != nullptr && conventions->decimal_point != nullptr &&
+            conventions->decimal_point[0] != '\0') {
+            separator = conventions->decimal_point;
+        }
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    return separator;
+}
+#endif
+
+std::string PrintableText(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string printable;
+    const auto escape = [&printable](unsigned char byte) {
+        printable += "\\x";
+        printable += kHex[byte >> 4];
+        printable += kHex[byte & 0xF];
+    };
+    const auto byteAt = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = byteAt(i);
+        if (lead < 0x80) {
+            if (lead < 0x20 || lead == 0x7F) {
+                escape(lead);
+            } else {
+                printable += static_cast<char>(lead);
+            }
+            ++i;
+            continue;
+        }
+        // The length and the smallest code point of a sequence of this lead
+        // byte; overlong forms, surrogates and values past U+10FFFF are
+        // no characters.
+        std::size_t length = 0;
+        std::uint32_t smallest = 0;
+        std::uint32_t point = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            smallest = 0x80;
+            point = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            smallest = 0x800;
+            point = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            smallest = 0x10000;
+            point = lead & 0x07u;
+        }
+        bool valid = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const unsigned char next = byteAt(i + k);
+            valid = (next & 0xC0) == 0x80;
+            point = (point << 6) | (next & 0x3Fu);
+        }
+        valid = valid && point >= smallest && point <= 0x10FFFF &&
+                !(point >= 0xD800 && point <= 0xDFFF);
+        // The C1 controls (U+0080 to U+009F) steer a terminal like the C0 ones.
+        if (!valid || point <= 0x9F) {
+            const std::size_t bytes = valid ? length : 1;
+            for (std::size_t k = 0; k < bytes; ++k) {
+                escape(byteAt(i + k));
+            }
+            i += bytes;
+            continue;
+        }
+        printable.append(text.substr(i, length));
+        i += length;
+    }
+    return printable;
+}
+
 void WriteLine(std::string_view line) {
+#if defined(_WIN32)
+    if (const HANDLE console = ConsoleOutput()) {
+        // Whatever went out through the C library's buffer comes first.
+        FlushOutput();
+        if (!WriteToConsole(console, line)) {
+            throw EOutputError("Cannot write to standard output: " +
+                               SystemErrorMessage(static_cast<int>(GetLastError())));
+        }
+        return;
+    }
+#endif
     errno = 0;
     if (!line.empty() && std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) {
         RaiseOutputError(errno);
@@ -94,12 +239,12 @@ void WaitForLine() {
     } while (c != EOF && c != '\n');
 }
 
-char DecimalSeparator() {
+const std::string& DecimalSeparator() {
     return Separator();
 }
 
-void SetDecimalSeparator(char separator) {
-    Separator() = separator;
+void SetDecimalSeparator(std::string separator) {
+    Separator() = std::move(separator);
 }
 
 std::string FormatFixed(long double value, int decimals) {
@@ -109,10 +254,9 @@ std::string FormatFixed(long double value, int decimals) {
         (length < 0) ? std::string()
                      : std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(length),
                                                                  sizeof buffer - 1));
-    for (char& c : text) {
-        if (c == '.') {
-            c = DecimalSeparator();
-        }
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) {
+        text.replace(point, 1, DecimalSeparator());
     }
     return text;
 }

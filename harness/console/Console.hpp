@@ -1,7 +1,9 @@
 // Console.hpp - the harness's only way to standard output and input.
 //
 // Every line goes out whole; on a terminal each line is flushed at its line
-// end.  A write that fails raises EOutputError, like any other failure of the
+// end.  Text is UTF-8: on a Windows console it is written as UTF-16, so that
+// it shows correctly whatever the console's code page; anywhere else the
+// bytes go out as they are.  A write that fails raises EOutputError, like any other failure of the
 // harness.  Numbers are formatted in the C locale and the user's decimal
 // separator is put in afterwards, so the result does not depend on the
 // run-time library's locale support.
@@ -22,12 +24,33 @@ void FlushOutput();
 // The end of input ends the wait as well.
 void WaitForLine();
 
-// The decimal separator of the user's regional settings, read once when the
-// program starts (or on first use): a full stop when the settings give none.
-char DecimalSeparator();
+// The decimal separator of the user's regional settings, whole (it may take
+// more than one byte, as U+066B does), read once when the program starts (or
+// on first use): a full stop when the settings give none.
+const std::string& DecimalSeparator();
 
 // Replaces the decimal separator (tests; the program never calls it).
-void SetDecimalSeparator(char separator);
+void SetDecimalSeparator(std::string separator);
+
+#if defined(_WIN32)
+// Conversions between the harness's UTF-8 text and the system's UTF-16.
+std::string Utf8FromWide(std::wstring_view text);
+std::wstring WideFromUtf8(std::string_view text);
+
+// The decimal separator of a locale identifier (LOCALE_USER_DEFAULT for the
+// user's settings), as UTF-8; a full stop when it gives none.
+std::string DecimalSeparatorOfLocale(unsigned long locale);
+#else
+// The decimal separator of the named locale ("" for the environment's); the
+// program's own locale is the C locale again afterwards.
+std::string DecimalSeparatorOfLocale(const char* locale);
+#endif
+
+// `text` (UTF-8) fit for one line of a report: every control character (C0,
+// DEL and C1) and every byte that is no part of a UTF-8 character becomes
+// "\x" and two upper-case hexadecimal digits, byte by byte, so that a name
+// can neither break the line nor steer the terminal.
+std::string PrintableText(std::string_view text);
 
 // Fixed-point text of `value` with exactly `decimals` digits after the
 // separator, no digit grouping, a leading minus sign when negative.

@@ -1,5 +1,7 @@
 #include "HarnessErrors.hpp"
 
+#include "Console.hpp"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,17 +19,19 @@ namespace harness {
 
 std::string SystemErrorMessage(int code) {
 #if defined(_WIN32)
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
+    // The system's own text, UTF-16 converted to the harness's UTF-8.
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = (length > 0 && text != nullptr) ? std::string(text, length)
-                                                          : "System error " + std::to_string(code);
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = (length > 0 && text != nullptr)
+                              ? Utf8FromWide(std::wstring_view(text, length))
+                              : "System error " + std::to_string(code);
     if (text != nullptr) {
         LocalFree(text);
     }
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.')) {
+    // The text ends with a line end, which is no part of the message.
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
         message.pop_back();
     }
     return message;

@@ -33,6 +33,9 @@ int main() {
     // A reader that has gone away makes the next write fail like any other
     // failed write, instead of ending the process by a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file that reaches the size limit makes the write fail, reported like
+    // any other failed write, instead of ending the process silently.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
     return harness::RunHashBench();
 }

@@ -11,6 +11,7 @@
 #include "i_Timer.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,15 +40,18 @@ extern TTestDataArray TestData;
 // name ends in ".cht" and that is not a directory), each as the folder with a
 // path delimiter ensured, followed by the entry's name; in the order the
 // directory yields them.  Returns whether it found any.  A missing folder has
-// none.  Raises EFileError when the folder cannot be listed.
-bool ListTestDataFiles(const std::string& folder, std::vector<std::string>& list);
+// none.  Raises EFileError when the folder cannot be listed.  Names stay
+// paths of the system's own form (UTF-16 on Windows) up to their opening.
+bool ListTestDataFiles(const std::string& folder, std::vector<std::filesystem::path>& list);
 
 // Fills TestData with the bytes of the folder's data files, or, when there are
 // none, with 256 generated blocks that it saves in the folder (created with
 // its parents when missing; when that fails, the system's reason is printed
-// and the blocks are not saved).  Raises EFileError (EDataFileTooLarge for a
-// file of 2^31 bytes or more) when a file cannot be read or written; what was
-// loaded by then stays in TestData.
+// and the blocks are not saved).  The saved set appears whole or not at all;
+// when another program saves its set first, that set is loaded instead.
+// Raises EFileError (EDataFileTooLarge for a file of 2^31 bytes or more) when
+// a file cannot be read or written; what was loaded by then stays in
+// TestData, and nothing of a set that could not be saved stays on disk.
 void LoadTestData(const std::string& folder);
 
 // Releases every block and empties TestData.

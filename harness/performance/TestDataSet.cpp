@@ -34,6 +34,22 @@ std::mt19937 GeneratorSeededFromClock() {
     return std::mt19937(seed);
 }
 
+// Replaces TestData with the folder's data files, holding the folder's lock
+// throughout; false when it has none.
+bool LoadDataFiles(const std::string& folder) {
+    const data_files::DataFolderReadLock lock(folder);
+    std::vector<fs::path> files;
+    if (!ListTestDataFiles(folder, files)) {
+        return false;
+    }
+    TestData.clear();
+    TestData.resize(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        TestData[i] = data_files::ReadDataFile(files[i]);
+    }
+    return true;
+}
+
 void GenerateTestData(const std::string& folder) {
     std::mt19937 generator = GeneratorSeededFromClock();
     std::uniform_int_distribution<std::int32_t> drawSize(kSmallestBlock, kLargestBlock);
@@ -42,12 +58,9 @@ void GenerateTestData(const std::string& folder) {
     TestData.clear();
     TestData.resize(kGeneratedBlocks);
 
-    const std::string prefix = data_files::WithTrailingDelimiter(folder);
-    std::error_code error;
-    fs::create_directories(prefix, error);
-    const bool save = !error;
-    if (!save) {
-        WriteLine(error.message());
+    data_files::GeneratedSetWriter writer(folder);
+    if (!writer.Saving()) {
+        WriteLine(writer.WhyNotSaving());
     }
 
     for (std::size_t n = 0; n < kGeneratedBlocks; ++n) {
@@ -57,16 +70,20 @@ void GenerateTestData(const std::string& folder) {
         const auto size = static_cast<std::size_t>(block.Size);
         block.Data = std::make_unique_for_overwrite<char[]>(size);
         std::memset(block.Data.get(), drawFillValue(generator), size);
-        if (save) {
-            data_files::WriteDataFile(prefix + std::to_string(n) + ".cht", block.Data.get(),
-                                      block.Size);
+        if (writer.Saving()) {
+            writer.Write(n, block.Data.get(), block.Size);
         }
+    }
+    // Another program that published its set first wins: every program then
+    // times the same data, the one that later runs load.
+    if (writer.Saving() && !writer.Publish()) {
+        LoadDataFiles(folder);
     }
 }
 
 } // namespace
 
-bool ListTestDataFiles(const std::string& folder, std::vector<std::string>& list) {
+bool ListTestDataFiles(const std::string& folder, std::vector<fs::path>& list) {
     list.clear();
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
@@ -75,7 +92,7 @@ bool ListTestDataFiles(const std::string& folder, std::vector<std::string>& list
     const std::string prefix = data_files::WithTrailingDelimiter(folder);
     fs::directory_iterator entry(prefix, error);
     for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
+        const fs::path name = entry->path().filename();
         if (!data_files::HasDataFileName(name)) {
             continue;
         }
@@ -85,25 +102,20 @@ bool ListTestDataFiles(const std::string& folder, std::vector<std::string>& list
         if (entry->is_directory(notFound)) {
             continue;
         }
-        list.push_back(prefix + name);
+        list.push_back(fs::path(prefix) += name);
     }
     if (error) {
-        throw EFileError("Cannot list data folder \"" + folder + "\": " + error.message());
+        throw EFileError("Cannot list data folder " + data_files::QuotedName(folder) + ": " +
+                         error.message());
     }
     return !list.empty();
 }
 
 void LoadTestData(const std::string& folder) {
-    std::vector<std::string> files;
-    if (!ListTestDataFiles(folder, files)) {
+    if (!LoadDataFiles(folder)) {
         GenerateTestData(folder);
-        return;
     }
-    TestData.clear();
-    TestData.resize(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        TestData[i] = data_files::ReadDataFile(files[i]);
-    }
+    data_files::RemoveLeftoverScratchFolders(folder);
 }
 
 void FreeTestData() {

@@ -8,13 +8,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Names as UTF-8 on every platform: a name that the ANSI code page cannot
+// hold has no narrow form on Windows.
+std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 // Larger files (the sparse oversized one) are compared by their size alone.
 constexpr std::uintmax_t kLargestReadFile = std::uintmax_t{1} << 20;
 
 EntrySnapshot SnapshotOfEntry(const fs::directory_entry& entry) {
     const fs::file_status status = entry.symlink_status();
     if (fs::is_symlink(status)) {
-        return {"link", 0, fs::read_symlink(entry.path()).string(), {}};
+        return {"link", 0, Utf8(fs::read_symlink(entry.path())), {}};
     }
     if (fs::is_directory(status)) {
         return {"folder", 0, "", {}};
@@ -36,13 +43,24 @@ EntrySnapshot SnapshotOfEntry(const fs::directory_entry& entry) {
 
 } // namespace
 
+void PrintTo(const EntrySnapshot& entry, std::ostream* out) {
+    *out << entry.kind;
+    if (entry.kind == "file") {
+        *out << " of " << entry.size << " bytes";
+    }
+    if (!entry.contents.empty() && entry.contents.size() <= 64) {
+        *out << " \"" << entry.contents << "\"";
+    }
+}
+
 FolderSnapshot SnapshotOf(const fs::path& folder) {
     FolderSnapshot snapshot;
     if (!fs::is_directory(fs::symlink_status(folder))) {
         return snapshot;
     }
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        snapshot[fs::relative(entry.path(), folder).string()] = SnapshotOfEntry(entry);
+        // Lexically: resolving links would file a link under its target's name.
+        snapshot[Utf8(entry.path().lexically_relative(folder))] = SnapshotOfEntry(entry);
     }
     return snapshot;
 }

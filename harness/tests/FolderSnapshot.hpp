@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 
 namespace harness::e2e {
@@ -17,8 +18,11 @@ struct EntrySnapshot {
     bool operator==(const EntrySnapshot&) const = default;
 };
 
-// Keyed by the path relative to the folder, sub-folders included; empty when
-// the folder does not exist.
+// A test failure shows the kind, the size and where it is short, the contents.
+void PrintTo(const EntrySnapshot& entry, std::ostream* out);
+
+// Keyed by the path relative to the folder in UTF-8, sub-folders included;
+// empty when the folder does not exist.
 using FolderSnapshot = std::map<std::string, EntrySnapshot>;
 
 FolderSnapshot SnapshotOf(const std::filesystem::path& folder);

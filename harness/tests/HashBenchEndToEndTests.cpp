@@ -8,18 +8,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+#include <windows.h>
 #endif
 
 namespace harness::e2e {
@@ -32,7 +40,7 @@ const fs::path kDataFolder = "TovelaPerfTestData";
 // Runs start in the C locale, whose decimal separator is a full stop.  On
 // Windows the separator comes from the user's settings, which are taken to
 // give one as well.
-constexpr char kSeparator = '.';
+const std::string kSeparator = ".";
 #if defined(_WIN32)
 const std::string kCLocale;
 #else
@@ -107,9 +115,9 @@ class TUnreadableDataFile {
 public:
     explicit TUnreadableDataFile(const fs::path& path) {
 #if defined(_WIN32)
-        if (_sopen_s(&FDescriptor, path.string().c_str(), _O_CREAT | _O_RDWR | _O_BINARY,
-                     _SH_DENYRW, _S_IREAD | _S_IWRITE) != 0) {
-            throw std::runtime_error("cannot hold " + path.string() + " open");
+        if (_wsopen_s(&FDescriptor, path.c_str(), _O_CREAT | _O_RDWR | _O_BINARY, _SH_DENYRW,
+                      _S_IREAD | _S_IWRITE) != 0) {
+            throw std::runtime_error("cannot hold a data file open");
         }
 #else
         fs::create_symlink("no-such-file", path);
@@ -147,24 +155,250 @@ TEST_F(HashBenchProgram, FullOutputDeviceGivesAFailingExitCode) {
     EXPECT_EQ(run.ErrorOutput, "");
 }
 
-// A locale with a decimal comma, made in the test set-up when it was missing.
-constexpr const char* kGermanLocale = "de_DE.UTF-8";
-
 bool LocaleIsInstalled(const char* name) {
     const bool installed = std::setlocale(LC_ALL, name) != nullptr;
     std::setlocale(LC_ALL, "C");
     return installed;
 }
 
-TEST_F(HashBenchProgram, DecimalCommaOfTheLocaleShowsInEveryTime) {
-    if (!LocaleIsInstalled(kGermanLocale)) {
-        GTEST_SKIP() << kGermanLocale << " is not installed and could not be made";
+// The locales are made in the test set-up where they are missing.
+struct TLocaleCase {
+    const char* Name;
+    const char* Locale;
+    const char* Separator; // UTF-8
+};
+
+void PrintTo(const TLocaleCase& locale, std::ostream* out) {
+    *out << locale.Name;
+}
+
+class HashBenchProgramInLocale : public HashBenchProgram,
+                                 public ::testing::WithParamInterface<TLocaleCase> {};
+
+// The separator appears whole in every time, also one of more than one byte.
+TEST_P(HashBenchProgramInLocale, ShowsItsDecimalSeparatorWholeInEveryTime) {
+    if (!LocaleIsInstalled(GetParam().Locale)) {
+        GTEST_SKIP() << GetParam().Locale << " is not installed and could not be made";
     }
-    const TProcessResult run = RunProcess(std::string("LC_ALL=") + kGermanLocale + " " + Program());
-    ExpectReport(run, WholeReportPatterns(kPassedReferenceTest, ','));
+    const TProcessResult run =
+        RunProcess(std::string("LC_ALL=") + GetParam().Locale + " " + Program());
+    ExpectReport(run, WholeReportPatterns(kPassedReferenceTest, GetParam().Separator));
     EXPECT_EQ(run.ExitCode, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, HashBenchProgramInLocale,
+                         ::testing::Values(TLocaleCase{"C", "C", "."},
+                                           TLocaleCase{"German", "de_DE.UTF-8", ","},
+                                           // U+066B ARABIC DECIMAL SEPARATOR, two bytes in UTF-8.
+                                           TLocaleCase{"Pashto", "ps_AF.UTF-8", "\xd9\xab"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 #endif
+
+// The message of the operating system for the error of the folder's
+// creation: strerror on POSIX, FormatMessage for the last-error code on
+// Windows.
+std::string SystemMessageForATakenName() {
+#if defined(_WIN32)
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, ERROR_ALREADY_EXISTS, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = text != nullptr ? text : L"";
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n')) {
+        message.pop_back();
+    }
+    const std::u8string utf8 = fs::path(message).u8string();
+    return std::string(utf8.begin(), utf8.end());
+#else
+    return std::strerror(EEXIST);
+#endif
+}
+
+TEST_F(HashBenchProgram, DataFolderThatCannotBeMadeGivesTheSystemsMessage) {
+    std::ofstream(kDataFolder, std::ios::binary) << "a file where the data folder would be";
+    const TProcessResult run = RunInCLocale();
+    Lines patterns = ReportHeadPatterns(kPassedReferenceTest, kSeparator);
+    patterns.push_back(Literal(SystemMessageForATakenName()));
+    for (const std::string& line : PerformanceReportPatterns(kSeparator)) {
+        patterns.push_back(line);
+    }
+    patterns.push_back("");
+    patterns.push_back(Literal("Finished. Press ENTER to exit..."));
+    ExpectReport(run, patterns);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(fs::is_regular_file(kDataFolder));
+}
+
+// Data files whose names need more than the ANSI code page: they load, and
+// a name printed in an error shows as it is (UTF-8).
+struct TUnicodeName {
+    const char* Script;
+    const char8_t* Name;
+};
+
+void PrintTo(const TUnicodeName& name, std::ostream* out) {
+    *out << name.Script;
+}
+
+class HashBenchProgramWithName : public HashBenchProgram,
+                                 public ::testing::WithParamInterface<TUnicodeName> {};
+
+std::string Utf8(const std::u8string& text) {
+    return std::string(text.begin(), text.end());
+}
+
+TEST_P(HashBenchProgramWithName, LoadsTheDataFileAndPrintsItsName) {
+    const fs::path file = kDataFolder / GetParam().Name;
+    fs::create_directory(kDataFolder);
+    std::ofstream(file, std::ios::binary) << "a block of twenty bytes";
+    const FolderSnapshot before = SnapshotOf(kDataFolder);
+    ASSERT_EQ(before.size(), 1u);
+
+    const TProcessResult loaded = RunInCLocale();
+    ExpectReport(loaded, WholeReportPatterns(kPassedReferenceTest, kSeparator));
+    EXPECT_EQ(loaded.ExitCode, 0);
+    EXPECT_TRUE(SnapshotOf(kDataFolder) == before);
+
+    fs::remove(file);
+    const TUnreadableDataFile unreadable(file);
+    const TProcessResult refused = RunInCLocale();
+    Lines patterns = ReportHeadPatterns(kPassedReferenceTest, kSeparator);
+    patterns.push_back("[A-Za-z_][A-Za-z0-9_]*: .*" + Literal(Utf8(GetParam().Name)) + "\": .+");
+    patterns.push_back(Literal("Abortet by ERROR. Press ENTER to exit..."));
+    ExpectReport(refused, patterns);
+    EXPECT_EQ(refused.ExitCode, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HashBenchProgramWithName,
+    ::testing::Values(TUnicodeName{"Latin1", u8"données.cht"},
+                      TUnicodeName{"Cyrillic", u8"файл.cht"}, TUnicodeName{"CJK", u8"数据.cht"},
+                      // Outside the Basic Multilingual Plane: no ANSI code page has it.
+                      TUnicodeName{"Emoji", u8"\U0001F600 \u0915.cht"}),
+    [](const auto& info) { return std::string(info.param.Script); });
+
+// Entries under the names of scratch files and folders that a user (or an
+// earlier version) left: none is written through, replaced or removed.
+struct TPlantedEntry {
+    const char* What;
+    const char* Path; // relative to the working folder
+    bool Folder;      // a folder holding a file of the user's, else a file
+};
+
+void PrintTo(const TPlantedEntry& entry, std::ostream* out) {
+    *out << entry.What;
+}
+
+class HashBenchProgramBesidePlanted : public HashBenchProgram,
+                                      public ::testing::WithParamInterface<TPlantedEntry> {};
+
+TEST_P(HashBenchProgramBesidePlanted, GeneratesTheSetAndLeavesTheEntryAlone) {
+    const fs::path planted = GetParam().Path;
+    fs::create_directories(planted.parent_path().empty() ? fs::path(".") : planted.parent_path());
+    if (GetParam().Folder) {
+        fs::create_directory(planted);
+        std::ofstream(planted / "mine.txt", std::ios::binary) << "the user's";
+    } else {
+        std::ofstream(planted, std::ios::binary) << "the user's";
+    }
+    const FolderSnapshot before = SnapshotOf(".");
+
+    const TProcessResult run = RunInCLocale();
+    ExpectReport(run, WholeReportPatterns(kPassedReferenceTest, kSeparator));
+    EXPECT_EQ(run.ExitCode, 0);
+    FolderSnapshot after = SnapshotOf(".");
+    for (const auto& [name, entry] : before) {
+        EXPECT_TRUE(after.count(name) == 1 && after[name] == entry) << name << " changed";
+    }
+    int dataFiles = 0;
+    for (const auto& [name, entry] : after) {
+        dataFiles += before.count(name) == 0 && fs::path(name).extension() == ".cht";
+    }
+    EXPECT_EQ(dataFiles, 256);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, HashBenchProgramBesidePlanted,
+    ::testing::Values(TPlantedEntry{"OldScratchFile", "TovelaPerfTestData/0.cht.partial", false},
+                      TPlantedEntry{"OldScratchFolder", "TovelaPerfTestData/0.cht.partial", true},
+                      TPlantedEntry{"ScratchNamedFile",
+                                    ".TovelaPerfTestData-1x0000000000000001.scratch", false},
+                      TPlantedEntry{"ScratchNamedFolder",
+                                    ".TovelaPerfTestData-1x0000000000000002.scratch", true}),
+    [](const auto& info) { return std::string(info.param.What); });
+
+// Starts `count` runs of the program at once in the C locale and waits for
+// them all.  On Windows each from a thread of its own; elsewhere from one
+// shell, so that no thread runs beside a starting process (which can stall
+// it under a user-mode emulator).
+std::vector<TProcessResult> RunTogether(int count) {
+    std::vector<TProcessResult> runs(static_cast<std::size_t>(count));
+#if defined(_WIN32)
+    std::vector<std::thread> starters;
+    for (TProcessResult& run : runs) {
+        starters.emplace_back(
+            [&run] { run = RunProcess(kCLocale + ShellQuoted(ProgramUnderTest().Path.string())); });
+    }
+    for (std::thread& starter : starters) {
+        starter.join();
+    }
+#else
+    const auto ReadFile = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::string command;
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        command += "{ " + kCLocale + ShellQuoted(ProgramUnderTest().Path.string()) +
+                   " </dev/null >together-out-" + n + " 2>together-err-" + n +
+                   "; echo $? >together-code-" + n + "; } & ";
+    }
+    RunProcess(command + "wait");
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        TProcessResult& run = runs[static_cast<std::size_t>(i)];
+        run.Output = ReadFile("together-out-" + n);
+        run.ErrorOutput = ReadFile("together-err-" + n);
+        const std::string code = ReadFile("together-code-" + n);
+        run.ExitCode = code.empty() ? -1 : std::stoi(code);
+        for (const char* kind : {"out-", "err-", "code-"}) {
+            fs::remove("together-" + std::string(kind) + n);
+        }
+    }
+#endif
+    return runs;
+}
+
+// Programs started together in a folder without data all come to their end
+// and leave one whole set of generated blocks.
+TEST_F(HashBenchProgram, ProgramsStartedTogetherLeaveOneWholeSet) {
+    constexpr int kRounds = 3;
+    constexpr int kPrograms = 3;
+    for (int round = 1; round <= kRounds && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove_all(kDataFolder);
+        const std::vector<TProcessResult> runs = RunTogether(kPrograms);
+        for (const TProcessResult& run : runs) {
+            ExpectReport(run, WholeReportPatterns(kPassedReferenceTest, kSeparator));
+            EXPECT_EQ(run.ExitCode, 0);
+        }
+        const FolderSnapshot folder = SnapshotOf(kDataFolder);
+        EXPECT_EQ(folder.size(), 256u);
+        for (int n = 0; n < 256; ++n) {
+            const auto block = folder.find(std::to_string(n) + ".cht");
+            ASSERT_NE(block, folder.end()) << n << ".cht is missing";
+            const std::string& bytes = block->second.contents;
+            ASSERT_FALSE(bytes.empty());
+            EXPECT_EQ(bytes.find_first_not_of(bytes[0]), std::string::npos)
+                << n << ".cht is not one repeated byte";
+        }
+        for (const auto& [name, entry] : SnapshotOf(".")) {
+            EXPECT_TRUE(name.rfind("TovelaPerfTestData", 0) == 0) << "left over: " << name;
+        }
+    }
+}
 
 // A program that binds the shared library Ostrand when it starts.
 class SharedLibraryProgram : public HashBenchProgram {};

@@ -33,12 +33,11 @@ std::string Literal(const std::string& text) {
     return std::regex_replace(text, special, R"(\$&)");
 }
 
-std::string TimePattern(char separator, int decimals) {
-    return std::string("-?[0-9]+") + Literal(std::string(1, separator)) + "[0-9]{" +
-           std::to_string(decimals) + "}";
+std::string TimePattern(const std::string& separator, int decimals) {
+    return std::string("-?[0-9]+") + Literal(separator) + "[0-9]{" + std::to_string(decimals) + "}";
 }
 
-Lines ReportHeadPatterns(const Lines& referenceTestLines, char separator) {
+Lines ReportHeadPatterns(const Lines& referenceTestLines, const std::string& separator) {
     Lines patterns = {"Starting Unit Tests", ""};
     Append(patterns, referenceTestLines);
     Append(patterns, {std::string("UnitTest Time: ") + TimePattern(separator, 12), "",
@@ -46,7 +45,7 @@ Lines ReportHeadPatterns(const Lines& referenceTestLines, char separator) {
     return patterns;
 }
 
-Lines PerformanceReportPatterns(char separator) {
+Lines PerformanceReportPatterns(const std::string& separator) {
     Lines patterns;
     const auto passLines = [&] {
         for (const char* label : kPassLabels) {
@@ -64,7 +63,7 @@ Lines PerformanceReportPatterns(char separator) {
     return patterns;
 }
 
-Lines WholeReportPatterns(const Lines& referenceTestLines, char separator) {
+Lines WholeReportPatterns(const Lines& referenceTestLines, const std::string& separator) {
     Lines patterns = ReportHeadPatterns(referenceTestLines, separator);
     Append(patterns, PerformanceReportPatterns(separator));
     Append(patterns, {"", Literal("Finished. Press ENTER to exit...")});

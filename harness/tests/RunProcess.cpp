@@ -1,5 +1,6 @@
 #include "RunProcess.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,7 +54,10 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 } // namespace
 
 TProcessResult RunProcess(const std::string& commandLine) {
-    const std::filesystem::path errorFile = std::filesystem::current_path() / "stderr.txt";
+    // Each run has its own, so that runs can go on at the same time.
+    static std::atomic<unsigned> serial{0};
+    const std::filesystem::path errorFile =
+        std::filesystem::current_path() / ("stderr-" + std::to_string(serial++) + ".txt");
     const std::string command = commandLine + kNoInput + " 2> " + ShellQuoted(errorFile.string());
     FILE* pipe = OpenPipe(command);
     if (pipe == nullptr) {

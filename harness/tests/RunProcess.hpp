@@ -13,7 +13,8 @@ struct TProcessResult {
 };
 
 // Runs `commandLine` through the platform's shell in the current working
-// folder, with standard input at its end and standard error in a file beside.
+// folder, with standard input at its end and standard error in a file beside
+// (one of its own per run, so that runs may go on at the same time).
 // The command line may redirect standard output itself (then Output is empty).
 TProcessResult RunProcess(const std::string& commandLine);
 

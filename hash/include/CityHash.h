@@ -5,7 +5,8 @@
  * CityHash 1.1 reference vectors, and the 128-bit value type they share.  Every
  * back-end provides exactly these declarations: the inline and the modular
  * back-end define them in-process, the library back-end imports them from the
- * shared library Ostrand.  The header is C99 and C++ alike.
+ * shared library Ostrand, and the static library OstrandStatic holds the
+ * inline one.  The header serves C (C90 and later) and C++ alike.
  *
  * Calling convention: 32-bit cdecl on 32-bit Windows (arguments in 32-bit
  * stack slots, caller cleans up, 128-bit results through a caller-owned result
@@ -17,31 +18,50 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/*
+ * OSTRAND_CALL is the functions' calling convention: cdecl on 32-bit x86
+ * Windows, where a compiler may be told to make another one its default; the
+ * platform's one convention on x86-64 Windows and everywhere else.
+ */
 #if defined(_WIN32) && !defined(_WIN64)
-#define CITYHASH_CALL __cdecl
+#define OSTRAND_CALL __cdecl
 #else
-#define CITYHASH_CALL
+#define OSTRAND_CALL
 #endif
 
 /*
- * CITYHASH_API marks the six functions.  OSTRAND_BUILDING is set while the
- * shared library itself is compiled; OSTRAND_SHARED is set by consumers of the
+ * OSTRAND_API marks the six functions.  OSTRAND_BUILDING is set while the
+ * shared library itself is compiled; OSTRAND_SHARED is set by users of the
  * shared library (the library back-end and installed users), so that on
- * Windows the calls go straight through the import table.  Static in-process
- * back-ends set neither.
+ * Windows the calls go straight through the import table.  Users of the
+ * static library and the in-process back-ends set neither.
  */
 #if defined(_WIN32)
 #if defined(OSTRAND_BUILDING)
-#define CITYHASH_API __declspec(dllexport)
+#define OSTRAND_API __declspec(dllexport)
 #elif defined(OSTRAND_SHARED)
-#define CITYHASH_API __declspec(dllimport)
+#define OSTRAND_API __declspec(dllimport)
 #else
-#define CITYHASH_API
+#define OSTRAND_API
 #endif
 #elif defined(OSTRAND_BUILDING) && (defined(__GNUC__) || defined(__clang__))
-#define CITYHASH_API __attribute__((visibility("default")))
+#define OSTRAND_API __attribute__((visibility("default")))
 #else
-#define CITYHASH_API
+#define OSTRAND_API
+#endif
+
+/*
+ * OSTRAND_INLINE: inline in C++ and C99, the compilers' own keyword in C90
+ * (which has none), else nothing, which leaves plain static functions.
+ */
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
+#define OSTRAND_INLINE inline
+#elif defined(__GNUC__) || defined(__clang__)
+#define OSTRAND_INLINE __inline__
+#elif defined(_MSC_VER)
+#define OSTRAND_INLINE __inline
+#else
+#define OSTRAND_INLINE
 #endif
 
 #ifdef __cplusplus
@@ -54,27 +74,27 @@ typedef struct Uint128 {
     uint64_t high;
 } Uint128;
 
-static inline uint64_t Uint128Low64(Uint128 x) {
+static OSTRAND_INLINE uint64_t Uint128Low64(Uint128 x) {
     return x.low;
 }
-static inline uint64_t Uint128High64(Uint128 x) {
+static OSTRAND_INLINE uint64_t Uint128High64(Uint128 x) {
     return x.high;
 }
 
-CITYHASH_API uint32_t CITYHASH_CALL CityHash32(const char* s, size_t len);
+OSTRAND_API uint32_t OSTRAND_CALL CityHash32(const char* s, size_t len);
 
-CITYHASH_API uint64_t CITYHASH_CALL CityHash64(const char* s, size_t len);
+OSTRAND_API uint64_t OSTRAND_CALL CityHash64(const char* s, size_t len);
 
 /* HashLen16(CityHash64(s, len) - k2, seed). */
-CITYHASH_API uint64_t CITYHASH_CALL CityHash64WithSeed(const char* s, size_t len, uint64_t seed);
+OSTRAND_API uint64_t OSTRAND_CALL CityHash64WithSeed(const char* s, size_t len, uint64_t seed);
 
 /* HashLen16(CityHash64(s, len) - seed0, seed1). */
-CITYHASH_API uint64_t CITYHASH_CALL CityHash64WithSeeds(const char* s, size_t len, uint64_t seed0,
-                                                        uint64_t seed1);
+OSTRAND_API uint64_t OSTRAND_CALL CityHash64WithSeeds(const char* s, size_t len, uint64_t seed0,
+                                                      uint64_t seed1);
 
-CITYHASH_API Uint128 CITYHASH_CALL CityHash128(const char* s, size_t len);
+OSTRAND_API Uint128 OSTRAND_CALL CityHash128(const char* s, size_t len);
 
-CITYHASH_API Uint128 CITYHASH_CALL CityHash128WithSeed(const char* s, size_t len, Uint128 seed);
+OSTRAND_API Uint128 OSTRAND_CALL CityHash128WithSeed(const char* s, size_t len, Uint128 seed);
 
 #ifdef __cplusplus
 }

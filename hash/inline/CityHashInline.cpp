@@ -211,7 +211,7 @@ extern "C" {
 
 // With a 64-bit length, lengths of 2^32 and more enter the 32-bit arithmetic
 // modulo 2^32, while the block count uses the full width so every byte is hashed.
-CITY_OWN_ROUTINE uint32_t CITYHASH_CALL CityHash32(const char* s, size_t len) {
+CITY_OWN_ROUTINE uint32_t OSTRAND_CALL CityHash32(const char* s, size_t len) {
     const uint32_t len32 = static_cast<uint32_t>(len);
     if (len <= 4) {
         uint32_t b = 0;
@@ -307,7 +307,7 @@ CITY_OWN_ROUTINE uint32_t CITYHASH_CALL CityHash32(const char* s, size_t len) {
 // The 64-bit family
 // ---------------------------------------------------------------------------
 
-CITY_OWN_ROUTINE uint64_t CITYHASH_CALL CityHash64(const char* s, size_t len) {
+CITY_OWN_ROUTINE uint64_t OSTRAND_CALL CityHash64(const char* s, size_t len) {
     if (len <= 16) {
         return HashLen0to16(s, len);
     }
@@ -337,13 +337,13 @@ CITY_OWN_ROUTINE uint64_t CITYHASH_CALL CityHash64(const char* s, size_t len) {
                      HashLen16(st.v.high, st.w.high) + st.x);
 }
 
-CITY_OWN_ROUTINE uint64_t CITYHASH_CALL CityHash64WithSeeds(const char* s, size_t len,
-                                                            uint64_t seed0, uint64_t seed1) {
+CITY_OWN_ROUTINE uint64_t OSTRAND_CALL CityHash64WithSeeds(const char* s, size_t len,
+                                                           uint64_t seed0, uint64_t seed1) {
     return HashLen16(CityHash64(s, len) - seed0, seed1);
 }
 
-CITY_OWN_ROUTINE uint64_t CITYHASH_CALL CityHash64WithSeed(const char* s, size_t len,
-                                                           uint64_t seed) {
+CITY_OWN_ROUTINE uint64_t OSTRAND_CALL CityHash64WithSeed(const char* s, size_t len,
+                                                          uint64_t seed) {
     return HashLen16(CityHash64(s, len) - k2, seed);
 }
 
@@ -351,8 +351,7 @@ CITY_OWN_ROUTINE uint64_t CITYHASH_CALL CityHash64WithSeed(const char* s, size_t
 // The 128-bit family
 // ---------------------------------------------------------------------------
 
-CITY_OWN_ROUTINE Uint128 CITYHASH_CALL CityHash128WithSeed(const char* s, size_t len,
-                                                           Uint128 seed) {
+CITY_OWN_ROUTINE Uint128 OSTRAND_CALL CityHash128WithSeed(const char* s, size_t len, Uint128 seed) {
     if (len < 128) {
         return CityMurmur(s, len, seed);
     }
@@ -401,7 +400,7 @@ CITY_OWN_ROUTINE Uint128 CITYHASH_CALL CityHash128WithSeed(const char* s, size_t
                    HashLen16(x + st.w.high, y + st.v.high)};
 }
 
-CITY_OWN_ROUTINE Uint128 CITYHASH_CALL CityHash128(const char* s, size_t len) {
+CITY_OWN_ROUTINE Uint128 OSTRAND_CALL CityHash128(const char* s, size_t len) {
     if (len >= 16) {
         // The first 16 bytes become the seed; the hash proper starts at byte 16.
         const Uint128 seed{Fetch64(s), Fetch64(s + 8) + k0};

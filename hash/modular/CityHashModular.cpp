@@ -2,7 +2,8 @@
 // small routines, with the constants kept in variables.
 //
 // Means: the routines of their own are CITY_OWN_ROUTINE (noinline, and noipa
-// or used), so they stay real calls after optimisation; k0, k1, k2, c1, c2 are
+// or used), so they stay real calls after optimisation, and the build keeps
+// every call a call and return (no sibling calls); k0, k1, k2, c1, c2 are
 // volatile const variables, so every use is a load from initialised data; each
 // term of a byte reversal passes an empty asm value barrier, so the compiler
 // cannot fuse the masks and shifts back into a byte-swap instruction.
@@ -48,10 +49,8 @@ CITY_OWN_ROUTINE Uint128 WeakHashLen32WithSeeds(std::uint64_t w, std::uint64_t x
     return Uint128{a + z, b + c};
 }
 
-// Two routine calls per mixing step, each returning its Uint128: the call of
-// the six-word form must not turn into a tail jump.
-CITY_OWN_ROUTINE CITY_NO_TAIL_CALL Uint128 WeakHashLen32WithSeeds(const char* p, std::uint64_t a,
-                                                                  std::uint64_t b) {
+// Two routine calls per mixing step, each returning its Uint128.
+CITY_OWN_ROUTINE Uint128 WeakHashLen32WithSeeds(const char* p, std::uint64_t a, std::uint64_t b) {
     return WeakHashLen32WithSeeds(Fetch64(p), Fetch64(p + 8), Fetch64(p + 16), Fetch64(p + 24), a,
                                   b);
 }
@@ -256,7 +255,7 @@ CITY_OWN_ROUTINE Uint128 CityMurmur(const char* s, std::size_t len, Uint128 seed
 // The module interface
 // ---------------------------------------------------------------------------
 
-CITY_OWN_ROUTINE std::uint32_t CITYHASH_CALL CityHash32(const char* s, std::size_t len) {
+CITY_OWN_ROUTINE std::uint32_t OSTRAND_CALL CityHash32(const char* s, std::size_t len) {
     if (len <= 4) {
         return Hash32Len0to4(s, len);
     }
@@ -311,7 +310,7 @@ CITY_OWN_ROUTINE std::uint32_t CITYHASH_CALL CityHash32(const char* s, std::size
     return h;
 }
 
-CITY_OWN_ROUTINE std::uint64_t CITYHASH_CALL CityHash64(const char* s, std::size_t len) {
+CITY_OWN_ROUTINE std::uint64_t OSTRAND_CALL CityHash64(const char* s, std::size_t len) {
     if (len <= 16) {
         return HashLen0to16(s, len);
     }
@@ -343,19 +342,19 @@ CITY_OWN_ROUTINE std::uint64_t CITYHASH_CALL CityHash64(const char* s, std::size
                      HashLen16(v.high, w.high) + x);
 }
 
-CITY_OWN_ROUTINE std::uint64_t CITYHASH_CALL CityHash64WithSeeds(const char* s, std::size_t len,
-                                                                 std::uint64_t seed0,
-                                                                 std::uint64_t seed1) {
+CITY_OWN_ROUTINE std::uint64_t OSTRAND_CALL CityHash64WithSeeds(const char* s, std::size_t len,
+                                                                std::uint64_t seed0,
+                                                                std::uint64_t seed1) {
     return HashLen16(CityHash64(s, len) - seed0, seed1);
 }
 
-CITY_OWN_ROUTINE std::uint64_t CITYHASH_CALL CityHash64WithSeed(const char* s, std::size_t len,
-                                                                std::uint64_t seed) {
+CITY_OWN_ROUTINE std::uint64_t OSTRAND_CALL CityHash64WithSeed(const char* s, std::size_t len,
+                                                               std::uint64_t seed) {
     return CityHash64WithSeeds(s, len, k2, seed);
 }
 
-CITY_OWN_ROUTINE Uint128 CITYHASH_CALL CityHash128WithSeed(const char* s, std::size_t len,
-                                                           Uint128 seed) {
+CITY_OWN_ROUTINE Uint128 OSTRAND_CALL CityHash128WithSeed(const char* s, std::size_t len,
+                                                          Uint128 seed) {
     if (len < 128) {
         return CityMurmur(s, len, seed);
     }
@@ -402,7 +401,7 @@ CITY_OWN_ROUTINE Uint128 CITYHASH_CALL CityHash128WithSeed(const char* s, std::s
     return Uint128{HashLen16(x + v.high, w.high) + y, HashLen16(x + w.high, y + v.high)};
 }
 
-CITY_OWN_ROUTINE Uint128 CITYHASH_CALL CityHash128(const char* s, std::size_t len) {
+CITY_OWN_ROUTINE Uint128 OSTRAND_CALL CityHash128(const char* s, std::size_t len) {
     if (len >= 16) {
         const Uint128 seed{Fetch64(s), Fetch64(s + 8) + k0};
         return CityHash128WithSeed(s + 16, len - 16, seed);

@@ -12,13 +12,13 @@
 
 #define OSTRAND_DECLARE_PREFIXED_BACKEND(prefix)                                                   \
     extern "C" {                                                                                   \
-    uint32_t CITYHASH_CALL prefix##CityHash32(const char* s, size_t len);                          \
-    uint64_t CITYHASH_CALL prefix##CityHash64(const char* s, size_t len);                          \
-    uint64_t CITYHASH_CALL prefix##CityHash64WithSeed(const char* s, size_t len, uint64_t seed);   \
-    uint64_t CITYHASH_CALL prefix##CityHash64WithSeeds(const char* s, size_t len, uint64_t seed0,  \
-                                                       uint64_t seed1);                            \
-    Uint128 CITYHASH_CALL prefix##CityHash128(const char* s, size_t len);                          \
-    Uint128 CITYHASH_CALL prefix##CityHash128WithSeed(const char* s, size_t len, Uint128 seed);    \
+    uint32_t OSTRAND_CALL prefix##CityHash32(const char* s, size_t len);                           \
+    uint64_t OSTRAND_CALL prefix##CityHash64(const char* s, size_t len);                           \
+    uint64_t OSTRAND_CALL prefix##CityHash64WithSeed(const char* s, size_t len, uint64_t seed);    \
+    uint64_t OSTRAND_CALL prefix##CityHash64WithSeeds(const char* s, size_t len, uint64_t seed0,   \
+                                                      uint64_t seed1);                             \
+    Uint128 OSTRAND_CALL prefix##CityHash128(const char* s, size_t len);                           \
+    Uint128 OSTRAND_CALL prefix##CityHash128WithSeed(const char* s, size_t len, Uint128 seed);     \
     }
 
 OSTRAND_DECLARE_PREFIXED_BACKEND(Inline_)
@@ -29,12 +29,12 @@ namespace city {
 // One back-end's six functions.
 struct Backend {
     const char* name;
-    uint32_t(CITYHASH_CALL* hash32)(const char*, size_t);
-    uint64_t(CITYHASH_CALL* hash64)(const char*, size_t);
-    uint64_t(CITYHASH_CALL* hash64WithSeed)(const char*, size_t, uint64_t);
-    uint64_t(CITYHASH_CALL* hash64WithSeeds)(const char*, size_t, uint64_t, uint64_t);
-    Uint128(CITYHASH_CALL* hash128)(const char*, size_t);
-    Uint128(CITYHASH_CALL* hash128WithSeed)(const char*, size_t, Uint128);
+    uint32_t(OSTRAND_CALL* hash32)(const char*, size_t);
+    uint64_t(OSTRAND_CALL* hash64)(const char*, size_t);
+    uint64_t(OSTRAND_CALL* hash64WithSeed)(const char*, size_t, uint64_t);
+    uint64_t(OSTRAND_CALL* hash64WithSeeds)(const char*, size_t, uint64_t, uint64_t);
+    Uint128(OSTRAND_CALL* hash128)(const char*, size_t);
+    Uint128(OSTRAND_CALL* hash128WithSeed)(const char*, size_t, Uint128);
 };
 
 inline constexpr Backend kInlineBackend{"inline",

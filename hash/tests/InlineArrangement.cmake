@@ -9,5 +9,7 @@ set(calls
 # The single seed is folded in place, not through the seed pair.
 set(absent_calls CityHash64WithSeed>CityHash64WithSeeds)
 set(byte_swap_in Bswap32/1 Bswap64/1)
-# k1 as an immediate operand.
+# k1 and c1 as immediate operands; 32-bit code takes k1 in halves.
+set(x86_required "\\$0xcc9e2d51")
 set(x86_64_required "\\$0xb492b66fbe98f273")
+set(i386_required "\\$0xb492b66f" "\\$0xbe98f273")

@@ -1,5 +1,7 @@
 # Builds the C and the C++ consumer against the installed prefix through
-# find_package(Ostrand <version> EXACT CONFIG) and checks what they print.
+# find_package(Ostrand <version> EXACT CONFIG), on the shared and on the static
+# library, and checks what they print; the static one needs no library at run
+# time.
 include("${CMAKE_CURRENT_LIST_DIR}/ConsumerSupport.cmake")
 
 set(build "${WORK_DIR}/find-package")
@@ -13,3 +15,9 @@ run_checked("building the consumers" ${CMAKE_COMMAND} --build "${build}" -j 2)
 
 expect_output("${EXPECTED_C_LINE}" "${build}/c-consumer")
 expect_output("${EXPECTED_CXX_LINE}" "${build}/cxx-consumer")
+expect_output("${EXPECTED_C_LINE}" "${build}/c-consumer-static")
+execute_process(COMMAND "${OBJDUMP}" -p "${build}/c-consumer-static" OUTPUT_VARIABLE listing
+    COMMAND_ERROR_IS_FATAL ANY)
+if(listing MATCHES "NEEDED +libOstrand")
+    message(FATAL_ERROR "the static consumer needs the shared library:\n${listing}")
+endif()

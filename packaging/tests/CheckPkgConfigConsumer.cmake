@@ -1,22 +1,48 @@
-# Compiles the C consumer with the flags that pkg-config gives for ostrand
-# from the installed prefix, and checks what it prints.
+# Compiles the C consumer with the flags that pkg-config gives from the
+# installed prefix, and checks what it prints, started without any help to
+# the loader: through ostrand.pc with the library's directory as run path,
+# and through ostrand-static.pc, which needs no library at run time.
 include("${CMAKE_CURRENT_LIST_DIR}/ConsumerSupport.cmake")
+unset(ENV{LD_LIBRARY_PATH})
 
-set(libdir "${PREFIX}/${LIBDIR}")
-set(ENV{PKG_CONFIG_PATH} "${libdir}/pkgconfig")
-execute_process(COMMAND "${PKG_CONFIG}" --modversion ostrand OUTPUT_VARIABLE version
-    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-if(NOT version STREQUAL VERSION)
-    message(FATAL_ERROR "ostrand.pc gives version '${version}', the project is ${VERSION}")
-endif()
-execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs ostrand OUTPUT_VARIABLE flags
-    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-separate_arguments(flags UNIX_COMMAND "${flags}")
+set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS} ${EXE_LINKER_FLAGS}")
-
-set(program "${WORK_DIR}/pkg-config-consumer")
 file(MAKE_DIRECTORY "${WORK_DIR}")
-run_checked("compiling with pkg-config's flags (${flags})"
-    "${C_COMPILER}" ${c_flags} -std=c99 -pedantic -Wall -Wextra -Werror
-    "${CMAKE_CURRENT_LIST_DIR}/consumer.c" -o "${program}" ${flags})
-expect_output("${EXPECTED_C_LINE}" ${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${libdir}" "${program}")
+
+foreach(module IN ITEMS ostrand ostrand-static)
+    execute_process(COMMAND "${PKG_CONFIG}" --modversion ${module} OUTPUT_VARIABLE version
+        OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT version STREQUAL VERSION)
+        message(FATAL_ERROR "${module}.pc gives version '${version}', the project is ${VERSION}")
+    endif()
+    execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs ${module} OUTPUT_VARIABLE flags
+        OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    if(module STREQUAL "ostrand")
+        execute_process(COMMAND "${PKG_CONFIG}" --variable=libdir ${module} OUTPUT_VARIABLE libdir
+            OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        list(APPEND flags "-Wl,-rpath,${libdir}")
+    endif()
+
+    set(program "${WORK_DIR}/pkg-config-consumer-${module}")
+    if(module STREQUAL "ostrand-static" AND C_FLAGS MATCHES "-fsanitize=")
+        # A sanitized C++ object needs the sanitizers' C++ run-time, which
+        # only the C++ driver links in.
+        separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS} ${EXE_LINKER_FLAGS}")
+        foreach(part IN ITEMS cflags libs)
+            execute_process(COMMAND "${PKG_CONFIG}" --${part} ${module} OUTPUT_VARIABLE ${part}
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+            separate_arguments(${part} UNIX_COMMAND "${${part}}")
+        endforeach()
+        run_checked("compiling with ${module}'s flags (${cflags})"
+            "${C_COMPILER}" ${c_flags} -std=c99 -pedantic -Wall -Wextra -Werror -c
+            "${CMAKE_CURRENT_LIST_DIR}/consumer.c" -o "${program}.o" ${cflags})
+        run_checked("linking with ${module}'s flags (${libs})"
+            "${CXX_COMPILER}" ${cxx_flags} "${program}.o" -o "${program}" ${libs})
+    else()
+        run_checked("compiling with ${module}'s flags (${flags})"
+            "${C_COMPILER}" ${c_flags} -std=c99 -pedantic -Wall -Wextra -Werror
+            "${CMAKE_CURRENT_LIST_DIR}/consumer.c" -o "${program}" ${flags})
+    endif()
+    expect_output("${EXPECTED_C_LINE}" "${program}")
+endforeach()

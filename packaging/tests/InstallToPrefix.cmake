@@ -1,6 +1,7 @@
-# Installs the build into a fresh prefix and checks the layout: the library
-# with its SONAME and linker-name links, the public headers, the CMake and
-# pkg-config packages, and installed programs that find the installed library.
+# Installs the build into a fresh prefix and checks the layout: the shared
+# library with its SONAME and linker-name links, the static library, the
+# public headers, the CMake and pkg-config packages, the licence, and installed
+# programs that find the installed library.
 include("${CMAKE_CURRENT_LIST_DIR}/ConsumerSupport.cmake")
 
 file(REMOVE_RECURSE "${PREFIX}")
@@ -9,11 +10,12 @@ run_checked("cmake --install" ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix
 set(lib "${PREFIX}/${LIBDIR}")
 set(missing "")
 foreach(file IN ITEMS
-        "${lib}/${LIBRARY_FILE}" "${lib}/${SONAME_FILE}" "${lib}/${LINKER_FILE}"
+        "${lib}/${LIBRARY_FILE}" "${lib}/${SONAME_FILE}" "${lib}/${LINKER_FILE}" "${lib}/${STATIC_FILE}"
         "${PREFIX}/${INCLUDEDIR}/CityHash.h" "${PREFIX}/${INCLUDEDIR}/CityHash.hpp"
         "${PREFIX}/${INCLUDEDIR}/OstrandVersion.h"
         "${lib}/cmake/Ostrand/OstrandConfig.cmake" "${lib}/cmake/Ostrand/OstrandConfigVersion.cmake"
-        "${lib}/cmake/Ostrand/OstrandTargets.cmake" "${lib}/pkgconfig/ostrand.pc")
+        "${lib}/cmake/Ostrand/OstrandTargets.cmake" "${lib}/pkgconfig/ostrand.pc"
+        "${lib}/pkgconfig/ostrand-static.pc" "${PREFIX}/share/doc/ostrand/LICENSE")
     if(NOT EXISTS "${file}")
         list(APPEND missing "${file}")
     endif()
@@ -41,3 +43,14 @@ foreach(program IN LISTS LIBRARY_PROGRAMS)
         message(FATAL_ERROR "installed ${program} does not bind ${expected}:\n${trace}")
     endif()
 endforeach()
+
+# No installed program or library sends the loader to the working directory;
+# the in-process programs carry no run path at all.
+set(none "")
+foreach(program IN ITEMS hashbench-inline hashbench-modular)
+    if(EXISTS "${PREFIX}/bin/${program}")
+        list(APPEND none "${PREFIX}/bin/${program}")
+    endif()
+endforeach()
+run_checked("the installed run paths" ${CMAKE_COMMAND} -DOBJDUMP=${OBJDUMP} "-DDIRS=${PREFIX}"
+    "-DNONE=${none}" -P "${CMAKE_CURRENT_LIST_DIR}/CheckRunPaths.cmake")

@@ -1,15 +1,16 @@
-// hash_cli: the six functions of the in-process back-ends, over inputs read
-// from standard input, for tests written in other languages.
+// hash_cli: the six functions of the in-process back-ends and of the shared
+// library, over inputs read from standard input, for tests written in other
+// languages.
 //
 // Each input line is "<bytes in hex, or -> <seed0> <seed1>", the seeds in hex.
-// For each line and each back-end (inline, then modular) it prints one line:
+// For each line and each back-end (inline, modular, then the library) it prints
+// one line:
 //   <back-end> CityHash32 CityHash64 CityHash64WithSeed(seed0)
 //   CityHash64WithSeeds(seed0, seed1) CityHash128 (low high)
 //   CityHash128WithSeed({seed0, seed1}) (low high)
 // all in hex without prefix.  Malformed input ends the program with exit code 2.
 #include "Backends.hpp"
 
-#include <array>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -84,7 +85,6 @@ void PrintResults(const city::Backend& backend, const std::vector<char>& bytes, 
 } // namespace
 
 int main() {
-    const std::array<city::Backend, 2> backends{city::kInlineBackend, city::kModularBackend};
     std::string line;
     while (std::getline(std::cin, line)) {
         std::istringstream fields(line);
@@ -100,7 +100,7 @@ int main() {
             std::fprintf(stderr, "hash_cli: malformed line: %s\n", line.c_str());
             return 2;
         }
-        for (const city::Backend& backend : backends) {
+        for (const city::Backend& backend : city::kAllBackends) {
             PrintResults(backend, *bytes, *seed0, *seed1);
         }
     }

@@ -1,18 +1,24 @@
-"""The Python module against the published vectors and the in-process back-ends.
+"""What every Python module ostrand offers, the compiled package and the ctypes
+module alike: the published vectors, the bytes-like inputs and seeds that it
+takes and refuses, and agreement with the C back-ends and the shared library.
 
 OSTRAND_HASH_CLI names the helper program that prints the results of the
-inline and the modular back-end (packaging/tests/hash_cli.cpp); without it the
-comparison with them is skipped.
+inline and the modular back-end and of the library (packaging/tests/hash_cli.cpp);
+without it the comparison with them is skipped.
 """
 
 import array
 import doctest
 import json
+import mmap
 import os
 import pathlib
 import random
 import subprocess
+import tempfile
 import unittest
+
+import numpy
 
 import ostrand
 
@@ -53,6 +59,17 @@ def all_six(data, seed0, seed1):
         ostrand.city_hash128(data),
         ostrand.city_hash128_with_seed(data, seed1 << 64 | seed0),
     )
+
+
+# The functions as functions of data alone, by name.
+FUNCTIONS_OF_DATA = {
+    "city_hash32": ostrand.city_hash32,
+    "city_hash64": ostrand.city_hash64,
+    "city_hash64_with_seed": lambda data: ostrand.city_hash64_with_seed(data, 1),
+    "city_hash64_with_seeds": lambda data: ostrand.city_hash64_with_seeds(data, 1, 2),
+    "city_hash128": ostrand.city_hash128,
+    "city_hash128_with_seed": lambda data: ostrand.city_hash128_with_seed(data, 1 << 64),
+}
 
 
 class PublishedVectorsTest(unittest.TestCase):
@@ -108,6 +125,7 @@ class InputsTest(unittest.TestCase):
 
     def test_bytes_like_forms(self):
         words = self.DATA[: len(self.DATA) // 4 * 4]
+        rows = self.DATA[: len(self.DATA) // 16 * 16]
         forms = [
             ("bytearray", bytearray(self.DATA), self.DATA),
             ("memoryview of bytes", memoryview(self.DATA), self.DATA),
@@ -115,6 +133,11 @@ class InputsTest(unittest.TestCase):
             ("writable slice", memoryview(bytearray(b"x" + self.DATA))[1:], self.DATA),
             ("array of bytes", array.array("B", self.DATA), self.DATA),
             ("array of words, read as their bytes", array.array("I", words), words),
+            ("numpy bytes", numpy.frombuffer(self.DATA, dtype=numpy.uint8), self.DATA),
+            ("numpy rows of words", numpy.frombuffer(rows, dtype="<u4").reshape(-1, 4), rows),
+            ("numpy copy", numpy.array(list(self.DATA), dtype=numpy.uint8), self.DATA),
+            ("bytes subclass", type("Key", (bytes,), {})(self.DATA), self.DATA),
+            ("bytearray subclass", type("Row", (bytearray,), {})(self.DATA), self.DATA),
         ]
         for name, data, same_as in forms:
             with self.subTest(name):
@@ -122,35 +145,81 @@ class InputsTest(unittest.TestCase):
                     all_six(data, self.SEED0, self.SEED1), all_six(same_as, self.SEED0, self.SEED1)
                 )
 
+    def test_memory_mapped_file(self):
+        with tempfile.TemporaryFile() as file:
+            file.write(self.DATA)
+            file.flush()
+            with mmap.mmap(file.fileno(), 0, access=mmap.ACCESS_READ) as mapped:
+                self.assertEqual(
+                    all_six(mapped, self.SEED0, self.SEED1), all_six(self.DATA, self.SEED0, self.SEED1)
+                )
+
     def test_empty_inputs(self):
         expected = all_six(b"", self.SEED0, self.SEED1)
-        for data in (bytearray(), memoryview(b"abc")[3:], array.array("B")):
+        for data in (bytearray(), memoryview(b"abc")[3:], array.array("B"), numpy.zeros(0)):
             with self.subTest(type(data).__name__):
                 self.assertEqual(all_six(data, self.SEED0, self.SEED1), expected)
 
     def test_refused_data(self):
+        released = memoryview(b"abc")
+        released.release()
         for data, error in [
             ("abc", TypeError),
             (None, TypeError),
             (12, TypeError),
+            ([1, 2], TypeError),
             (memoryview(b"abcdef")[::2], BufferError),
+            (memoryview(bytes(300_000))[::-1], BufferError),
+            (released, ValueError),
         ]:
-            with self.subTest(data=data):
-                with self.assertRaises(error):
-                    ostrand.city_hash64(data)
+            for name, function in FUNCTIONS_OF_DATA.items():
+                with self.subTest(data=data, function=name):
+                    with self.assertRaises(error):
+                        function(data)
+
+    def test_seeds_at_their_limits(self):
+        # Each seed form against the same seed as a plain int: the largest
+        # seeds are taken whole, integer-like objects by their value.
+        data = self.DATA[:40]
+        for seed, same_as in [
+            (0, 0),
+            (MASK64, MASK64),
+            (True, 1),
+            (numpy.uint64(MASK64), MASK64),
+            (numpy.int8(7), 7),
+        ]:
+            with self.subTest(seed=seed):
+                self.assertEqual(
+                    ostrand.city_hash64_with_seed(data, seed),
+                    ostrand.city_hash64_with_seed(data, same_as),
+                )
+                self.assertEqual(
+                    ostrand.city_hash64_with_seeds(data, seed, seed),
+                    ostrand.city_hash64_with_seeds(data, same_as, same_as),
+                )
+        # The 128-bit seed's halves at their limits, taken and kept apart
+        # (their values against the C library: NativeBackendsTest).
+        seeds128 = [0, 1, MASK64, 1 << 64, MASK64 << 64, (1 << 128) - 1]
+        results = {ostrand.city_hash128_with_seed(data, seed) for seed in seeds128}
+        self.assertEqual(len(results), len(seeds128))
+        self.assertEqual(
+            ostrand.city_hash128_with_seed(data, numpy.uint64(MASK64)),
+            ostrand.city_hash128_with_seed(data, MASK64),
+        )
 
     def test_seed_range(self):
-        # The largest seeds are taken ...
-        ostrand.city_hash64_with_seeds(b"a", MASK64, MASK64)
-        ostrand.city_hash128_with_seed(b"a", (1 << 128) - 1)
-        # ... and nothing beyond them is cut down to size.
+        # Nothing beyond the limits is cut down to size.
         for function, arguments, error in [
             (ostrand.city_hash64_with_seed, (b"a", -1), ValueError),
             (ostrand.city_hash64_with_seed, (b"a", 1 << 64), ValueError),
             (ostrand.city_hash64_with_seeds, (b"a", 0, 1 << 64), ValueError),
+            (ostrand.city_hash64_with_seeds, (b"a", -1, 0), ValueError),
             (ostrand.city_hash128_with_seed, (b"a", 1 << 128), ValueError),
             (ostrand.city_hash128_with_seed, (b"a", -1), ValueError),
+            (ostrand.city_hash128_with_seed, (b"a", -(1 << 64)), ValueError),
             (ostrand.city_hash64_with_seed, (b"a", 1.0), TypeError),
+            (ostrand.city_hash64_with_seed, (b"a", "1"), TypeError),
+            (ostrand.city_hash128_with_seed, (b"a", None), TypeError),
         ]:
             with self.subTest(function=function.__name__, seeds=arguments[1:]):
                 with self.assertRaises(error):
@@ -159,18 +228,32 @@ class InputsTest(unittest.TestCase):
 
 @unittest.skipUnless(os.environ.get("OSTRAND_HASH_CLI"), "OSTRAND_HASH_CLI is not set")
 class NativeBackendsTest(unittest.TestCase):
-    """Random inputs and seeds: the module gives what the inline and the modular back-end give."""
+    """Random inputs and seeds: the module gives what the inline and the modular
+    back-end and the shared library give."""
+
+    BACKENDS = ["inline", "modular", "library"]
 
     def test_random_cases(self):
         generator = random.Random(20240611)
+        # Every short length, some longer ones, and the lengths about the
+        # point from which the GIL is released.
         lengths = list(range(301)) + [generator.randrange(301, 5000) for _ in range(40)]
-        backing = bytes(generator.getrandbits(8) for _ in range(5000 + 16))
+        lengths += [65535, 65536, 100_003]
+        backing = bytes(generator.getrandbits(8) for _ in range(max(lengths) + 16))
+        limits = [0, MASK64]
+        forms = [bytes, bytearray, memoryview]
         cases = []
-        for length in lengths:
+        for index, length in enumerate(lengths):
             offset = generator.randrange(16)
-            data = memoryview(backing)[offset : offset + length]
-            cases.append((data, generator.getrandbits(64), generator.getrandbits(64)))
-        request = "".join(f"{data.hex() or '-'} {s0:x} {s1:x}\n" for data, s0, s1 in cases)
+            data = forms[index % len(forms)](backing[offset : offset + length])
+            if index % 5 == 0:
+                # The seeds' limits, in their four pairings.
+                pairing = index // 5 % 4
+                seed0, seed1 = limits[pairing // 2], limits[pairing % 2]
+            else:
+                seed0, seed1 = generator.getrandbits(64), generator.getrandbits(64)
+            cases.append((data, seed0, seed1))
+        request = "".join(f"{bytes(data).hex() or '-'} {s0:x} {s1:x}\n" for data, s0, s1 in cases)
         completed = subprocess.run(
             [os.environ["OSTRAND_HASH_CLI"]],
             input=request,
@@ -179,19 +262,27 @@ class NativeBackendsTest(unittest.TestCase):
             check=True,
         )
         lines = completed.stdout.splitlines()
-        self.assertEqual(len(lines), 2 * len(cases))
+        count = len(self.BACKENDS)
+        self.assertEqual(len(lines), count * len(cases))
         for index, (data, seed0, seed1) in enumerate(cases):
             h32, h64, h64s, h64ss, h128, h128s = all_six(data, seed0, seed1)
             mine = [h32, h64, h64s, h64ss, h128 & MASK64, h128 >> 64, h128s & MASK64, h128s >> 64]
-            for line in lines[2 * index : 2 * index + 2]:
+            backends = []
+            for line in lines[count * index : count * (index + 1)]:
                 backend, *values = line.split()
-                with self.subTest(backend=backend, length=len(data)):
+                backends.append(backend)
+                with self.subTest(backend=backend, length=len(data), form=type(data).__name__):
                     self.assertEqual(mine, [int(value, 16) for value in values])
+            self.assertEqual(backends, self.BACKENDS)
 
 
 def load_tests(loader, tests, pattern):
-    """The examples of the module's documentation run with the tests."""
+    """The examples of the documentation run with the tests: the module's, and
+    those of the compiled functions where the package has them."""
     tests.addTests(doctest.DocTestSuite(ostrand))
+    compiled = getattr(ostrand, "_ostrand", None)
+    if compiled is not None:
+        tests.addTests(doctest.DocTestSuite(compiled, extraglobs={"ostrand": ostrand}))
     return tests
 
 

@@ -1,27 +1,38 @@
 #!/usr/bin/env bash
-# The 32-bit Windows build, cross-built with MinGW-w64, and its whole test
-# suite under Wine.  One Wine server runs for the whole test run, so that each
-# test program starts warm; it is stopped at the end, also on failure.
+# A Windows build, cross-built with MinGW-w64, and its whole test suite under
+# Wine: scripts/stages/windows.sh [PRESET], by default windows-i686, the
+# 32-bit build; windows-x86_64.sh runs it for the 64-bit one.  One Wine server
+# runs for the whole test run, so that each test program starts warm; it is
+# stopped at the end, also on failure, unless it was running already.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+preset=${1:-windows-i686}
 jobs=$(nproc)
 jobs=$((jobs < 8 ? jobs : 8))
-build=build/windows-i686
+build=build/$preset
 
 # The data folder exchange test needs the native build's program, where the
 # native stage has built it.
 native_program="$PWD/build/release/bin/hashbench-inline"
 [ -x "$native_program" ] || native_program=""
 
-cmake --preset windows-i686 "-DOSTRAND_NATIVE_HASHBENCH=$native_program"
-cmake --build --preset windows-i686 -j "$jobs"
+cmake --preset "$preset" "-DOSTRAND_NATIVE_HASHBENCH=$native_program"
+cmake --build --preset "$preset" -j "$jobs"
 
-# The build made the prefix; its Wine server may still be on its way out.
-export WINEPREFIX="$PWD/$build/wine-prefix"
-wineserver -w
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# The build made the architecture's prefix, if it was not there yet.
+case $preset in
+    *i686) arch=win32 ;;
+    *) arch=win64 ;;
+esac
+WINEPREFIX=$(sed -n 's/^OSTRAND_WINE_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+export WINEPREFIX
+# The Wine server that made the prefix may still be on its way out; one that
+# stays (a persistent server of another run in this prefix) is left alone.
+timeout 20 wineserver -w || true
+if wineserver -p 2>/dev/null; then
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+fi
 # Starts Wine's own services before the first test is timed.
-cmake/wine-run.sh "$WINEPREFIX" cmd /c exit
+cmake/wine-run.sh "$arch" "$WINEPREFIX" cmd /c exit
 
-ctest --preset windows-i686 -j "$jobs"
+ctest --preset "$preset" -j "$jobs"

@@ -6,23 +6,23 @@
 
 extern "C" {
 
-uint32_t CITYHASH_CALL CityHash32(const char*, size_t) {
+uint32_t OSTRAND_CALL CityHash32(const char*, size_t) {
     return 0;
 }
 
-uint64_t CITYHASH_CALL CityHash64(const char*, size_t) {
+uint64_t OSTRAND_CALL CityHash64(const char*, size_t) {
     return 0;
 }
 
-uint64_t CITYHASH_CALL CityHash64WithSeed(const char*, size_t, uint64_t) {
+uint64_t OSTRAND_CALL CityHash64WithSeed(const char*, size_t, uint64_t) {
     return 0;
 }
 
-uint64_t CITYHASH_CALL CityHash64WithSeeds(const char*, size_t, uint64_t, uint64_t) {
+uint64_t OSTRAND_CALL CityHash64WithSeeds(const char*, size_t, uint64_t, uint64_t) {
     return 0;
 }
 
-Uint128 CITYHASH_CALL CityHash128(const char*, size_t) {
+Uint128 OSTRAND_CALL CityHash128(const char*, size_t) {
     return Uint128{0, 0};
 }
 

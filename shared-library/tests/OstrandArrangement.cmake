@@ -18,3 +18,7 @@ set(calls
     HashLen0to16/2>HashLen16/3 HashLen17to32/2>HashLen16/3
     WeakHashLen32WithSeeds/3>WeakHashLen32WithSeeds/6)
 set(byte_swap_in HashLen33to64/2 CityHash32)
+# Constants as immediate operands: c1, and k1 (in halves in 32-bit code).
+set(x86_required "\\$0xcc9e2d51")
+set(x86_64_required "\\$0xb492b66fbe98f273")
+set(i386_required "\\$0xb492b66f" "\\$0xbe98f273")

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,14 +140,24 @@ bool Collect(Pipe* output, Pipe& error, std::chrono::steady_clock::time_point de
 
 } // namespace
 
-ChildResult RunChild(const ChildOptions& options) {
+struct RunningChild::State {
+    StandardOutput output = StandardOutput::Captured;
+    Pipe outputPipe;
+    Pipe errorPipe;
+    pid_t pid = -1;
+    bool waited = false;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+RunningChild::RunningChild(const ChildOptions& options) : FState(std::make_unique<State>()) {
     std::vector<std::string> arguments = options.command;
     std::vector<std::string> environment = ChildEnvironment();
     const std::vector<char*> argv = Pointers(arguments);
     const std::vector<char*> envp = Pointers(environment);
 
-    Pipe output;
-    Pipe error;
+    Pipe& output = FState->outputPipe;
+    Pipe& error = FState->errorPipe;
+    FState->output = options.output;
     if (options.output == StandardOutput::ReaderGone) {
         output.CloseReadEnd();
     }
@@ -172,23 +183,58 @@ ChildResult RunChild(const ChildOptions& options) {
     }
     Check(posix_spawn_file_actions_adddup2(actions, error.WriteEnd(), STDERR_FILENO),
           "stderr action");
-    // The child starts with SIGPIPE at its default, whatever the runner has.
+    // The child starts with these signals at their defaults, whatever the
+    // runner has.
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
+    for (const int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM}) {
+        sigaddset(&defaults, signal);
+    }
     Check(posix_spawnattr_setsigdefault(&spawn.attributes, &defaults), "signal defaults");
     Check(posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSIGDEF), "flags");
 
-    pid_t child = -1;
-    Check(posix_spawnp(&child, argv[0], actions, &spawn.attributes, argv.data(), envp.data()),
-          "spawn");
+    // The child inherits the limit; the runner's own is back at once.
+    rlimit previous{};
+    if (options.fileSizeLimit) {
+        if (getrlimit(RLIMIT_FSIZE, &previous) != 0) {
+            Fail("getrlimit");
+        }
+        rlimit limited = previous;
+        limited.rlim_cur = *options.fileSizeLimit;
+        if (setrlimit(RLIMIT_FSIZE, &limited) != 0) {
+            Fail("setrlimit");
+        }
+    }
+    const int spawned =
+        posix_spawnp(&FState->pid, argv[0], actions, &spawn.attributes, argv.data(), envp.data());
+    if (options.fileSizeLimit) {
+        setrlimit(RLIMIT_FSIZE, &previous);
+    }
+    Check(spawned, "spawn");
+    FState->deadline = std::chrono::steady_clock::now() + options.deadline;
     output.CloseWriteEnd();
     error.CloseWriteEnd();
+}
 
+RunningChild::~RunningChild() {
+    if (!FState->waited) {
+        kill(FState->pid, SIGKILL);
+        waitpid(FState->pid, nullptr, 0);
+    }
+}
+
+pid_t RunningChild::Pid() const {
+    return FState->pid;
+}
+
+ChildResult RunningChild::Wait() {
     ChildResult result;
-    const auto deadline = std::chrono::steady_clock::now() + options.deadline;
-    bool finished = Collect(options.output == StandardOutput::Captured ? &output : nullptr, error,
-                            deadline, result);
+    const pid_t child = FState->pid;
+    const auto deadline = FState->deadline;
+    FState->waited = true;
+    bool finished =
+        Collect(FState->output == StandardOutput::Captured ? &FState->outputPipe : nullptr,
+                FState->errorPipe, deadline, result);
     // Both streams are at their end; the child may still be running with
     // them closed, so its end is awaited against the same deadline.
     int status = 0;
@@ -215,6 +261,11 @@ ChildResult RunChild(const ChildOptions& options) {
         result.signal = WTERMSIG(status);
     }
     return result;
+}
+
+ChildResult RunChild(const ChildOptions& options) {
+    RunningChild child(options);
+    return child.Wait();
 }
 
 } // namespace faults

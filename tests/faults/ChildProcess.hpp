@@ -5,8 +5,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/types.h>
 
 namespace faults {
 
@@ -22,6 +27,7 @@ struct ChildOptions {
     std::filesystem::path workingFolder;
     StandardOutput output = StandardOutput::Captured;
     std::chrono::seconds deadline{30};
+    std::optional<rlim_t> fileSizeLimit; // RLIMIT_FSIZE of the child, in bytes
 };
 
 struct ChildResult {
@@ -32,7 +38,27 @@ struct ChildResult {
     std::string errorOutput;
 };
 
-// Runs the child in the C locale, so that its report is locale-independent.
+// A child that runs while the caller does something else.
+class RunningChild {
+public:
+    // Starts the child in the C locale, so that its report is
+    // locale-independent.
+    explicit RunningChild(const ChildOptions& options);
+    ~RunningChild();
+    RunningChild(const RunningChild&) = delete;
+    RunningChild& operator=(const RunningChild&) = delete;
+
+    pid_t Pid() const;
+    // Collects the output and waits for the end, killing the child at the
+    // deadline (counted from its start).
+    ChildResult Wait();
+
+private:
+    struct State;
+    std::unique_ptr<State> FState;
+};
+
+// Starts the child and waits for it.
 ChildResult RunChild(const ChildOptions& options);
 
 } // namespace faults

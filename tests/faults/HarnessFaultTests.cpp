@@ -4,10 +4,7 @@
 // too large for a block.  Each case checks the printed lines, the exit code
 // and that nothing already on disk was damaged, then removes the fault and
 // shows that the next run comes to its end.
-#include "ChildProcess.hpp"
-#include "FolderSnapshot.hpp"
-#include "ProgramUnderTest.hpp"
-#include "ReportPatterns.hpp"
+#include "FaultFixture.hpp"
 #include "SizeLimitedFileSystem.hpp"
 
 #include <gtest/gtest.h>
@@ -26,146 +23,6 @@ namespace faults {
 namespace {
 
 namespace fs = std::filesystem;
-using harness::e2e::EntrySnapshot;
-using harness::e2e::FolderSnapshot;
-using harness::e2e::Lines;
-using harness::e2e::Literal;
-using harness::e2e::SnapshotOf;
-
-const fs::path kDataFolder = "TovelaPerfTestData";
-const char kSeparator = '.';
-const Lines kPassedReferenceTest = {Literal("UnitTest: OK")};
-const std::string kAbortLine = Literal("Abortet by ERROR. Press ENTER to exit...");
-constexpr int kGeneratedBlocks = 256;
-
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// The driver handler's line for an error that names `fileName`.
-std::string ErrorLineNaming(const std::string& fileName) {
-    return "[A-Za-z_][A-Za-z0-9_]*: .*" + Literal(fileName) + ".*";
-}
-
-// The report of a run that an error ended while the data set was being made.
-Lines HandlerReportNaming(const std::string& fileName) {
-    return harness::e2e::ReportHeadPatterns(kPassedReferenceTest, kSeparator) +
-           Lines{ErrorLineNaming(fileName), kAbortLine};
-}
-
-Lines WholeReport() {
-    return harness::e2e::WholeReportPatterns(kPassedReferenceTest, kSeparator);
-}
-
-// Empty when `entry` is a complete generated block: 12 to 49151 bytes of one
-// value from 0 to 254.
-std::string WhyNotAGeneratedBlock(const EntrySnapshot& entry) {
-    if (entry.kind != "file") {
-        return "a " + entry.kind;
-    }
-    if (entry.size < 12 || entry.size > 49151) {
-        return std::to_string(entry.size) + " bytes";
-    }
-    const unsigned char fill = static_cast<unsigned char>(entry.contents[0]);
-    if (fill == 255 || entry.contents.find_first_not_of(entry.contents[0]) != std::string::npos) {
-        return "not one repeated value from 0 to 254";
-    }
-    return "";
-}
-
-// Empty when the folder holds exactly the generated blocks 0.cht to
-// (count - 1).cht and the entries in `others`.
-std::string WhyNotGeneratedBlocks(FolderSnapshot folder, int count, const FolderSnapshot& others) {
-    for (const auto& [name, entry] : others) {
-        if (folder.count(name) == 0 || !(folder[name] == entry)) {
-            return name + " changed";
-        }
-        folder.erase(name);
-    }
-    for (int n = 0; n < count; ++n) {
-        const std::string name = std::to_string(n) + ".cht";
-        if (folder.count(name) == 0) {
-            return name + " is missing";
-        }
-        const std::string why = WhyNotAGeneratedBlock(folder[name]);
-        if (!why.empty()) {
-            return name + ": " + why;
-        }
-        folder.erase(name);
-    }
-    if (!folder.empty()) {
-        return "unexpected entry " + folder.begin()->first;
-    }
-    return "";
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-class HarnessUnderFault : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "harness-faults-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work_ = pattern;
-    }
-
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(work_, ignored);
-    }
-
-    fs::path DataFolder() const { return work_ / kDataFolder; }
-
-    ChildResult Run(StandardOutput output = StandardOutput::Captured) const {
-        ChildOptions options;
-        options.command = ProgramCommand();
-        options.workingFolder = work_;
-        options.output = output;
-        ChildResult result = RunChild(options);
-        EXPECT_FALSE(result.timedOut) << "the run did not end";
-        EXPECT_EQ(result.signal, 0) << "a signal ended the run";
-        EXPECT_EQ(result.errorOutput, "") << "the harness writes nothing to standard error";
-        return result;
-    }
-
-    static void ExpectReport(const ChildResult& run, const Lines& patterns, int exitCode) {
-        EXPECT_EQ(harness::e2e::MismatchOf(harness::e2e::SplitLines(run.output), patterns), "")
-            << run.output;
-        EXPECT_EQ(run.exitCode, exitCode);
-    }
-
-    // Data files that were on disk before the fault: a block and an empty one.
-    void PutDataFiles() const {
-        fs::create_directory(DataFolder());
-        std::string bytes;
-        for (int i = 0; i < 300; ++i) {
-            bytes += static_cast<char>(i * 7);
-        }
-        WriteFile(DataFolder() / "a.cht", bytes);
-        WriteFile(DataFolder() / "empty.cht", "");
-    }
-
-    // With the fault removed, the next run comes to its end and loads the
-    // data folder as it stands, changing nothing in the working folder.
-    void ExpectNextRunWorksOnWhatIsThere() const {
-        const FolderSnapshot before = SnapshotOf(work_);
-        ExpectReport(Run(), WholeReport(), 0);
-        EXPECT_EQ(SnapshotOf(work_), before);
-    }
-
-    // With the fault removed and no data folder, the next run comes to its
-    // end and leaves the 256 generated blocks.
-    void ExpectNextRunGeneratesTheBlocks() const {
-        ASSERT_FALSE(fs::exists(fs::symlink_status(DataFolder())));
-        ExpectReport(Run(), WholeReport(), 0);
-        EXPECT_EQ(WhyNotGeneratedBlocks(SnapshotOf(DataFolder()), kGeneratedBlocks, {}), "");
-    }
-
-    fs::path work_;
-};
 
 TEST_F(HarnessUnderFault, DataFileThatCannotBeOpenedEndsTheRunAndChangesNothing) {
     PutDataFiles();
@@ -198,30 +55,30 @@ TEST_F(HarnessUnderFault, DataFolderPathTakenByAFileLeavesTheBlocksUnsaved) {
 }
 
 // The disk fills up part way through the generated blocks: the error names
-// the block that did not fit, every block written before it is whole, no
-// partial file is left, and what was there before is untouched.
-TEST_F(HarnessUnderFault, DiskFullWhileGeneratingLeavesOnlyWholeBlocks) {
+// the block that did not fit, and nothing of the set is left on disk, so the
+// next run, the disk still full, fails the same way instead of taking a
+// partial set.  What was there before is untouched.
+TEST_F(HarnessUnderFault, DiskFullWhileGeneratingSavesNothing) {
     fs::create_directory(DataFolder());
     SizeLimitedFileSystem disk(DataFolder(), 256 * 1024);
     if (!disk.Mounted()) {
         GTEST_SKIP() << "cannot mount a small file system here: " << disk.WhyNotMounted();
     }
     WriteFile(DataFolder() / "notes.txt", "kept across the fault\n");
-    const FolderSnapshot before = SnapshotOf(DataFolder());
+    const FolderSnapshot before = SnapshotOf(work_);
 
-    const ChildResult full = Run();
-    std::smatch failed;
-    const std::regex errorLine("[A-Za-z_][A-Za-z0-9_]*: .*\\b([0-9]+)\\.cht.*");
-    const Lines lines = harness::e2e::SplitLines(full.output);
-    ASSERT_GE(lines.size(), 2u) << full.output;
-    ASSERT_TRUE(std::regex_match(lines[lines.size() - 2], failed, errorLine)) << full.output;
-    const int written = std::stoi(failed[1]);
-    EXPECT_GT(written, 0);
-    ExpectReport(full, HandlerReportNaming(std::to_string(written) + ".cht"), 1);
-    EXPECT_EQ(WhyNotGeneratedBlocks(SnapshotOf(DataFolder()), written, before), "");
-
-    // Still full: the blocks that were saved are a data set of their own.
-    ExpectNextRunWorksOnWhatIsThere();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const ChildResult full = Run();
+        std::smatch failed;
+        const std::regex errorLine("[A-Za-z_][A-Za-z0-9_]*: .*\\b([0-9]+)\\.cht.*");
+        const Lines lines = harness::e2e::SplitLines(full.output);
+        ASSERT_GE(lines.size(), 2u) << full.output;
+        ASSERT_TRUE(std::regex_match(lines[lines.size() - 2], failed, errorLine)) << full.output;
+        EXPECT_GT(std::stoi(failed[1]), 0);
+        ExpectReport(full, HandlerReportNaming(failed[1].str() + ".cht"), 1);
+        EXPECT_EQ(SnapshotOf(work_), before);
+    }
 
     disk.Unmount();
     fs::remove_all(DataFolder());

@@ -58,7 +58,7 @@ class HashBenchRun : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(std::freopen(kNullDevice, "r", stdin), nullptr);
-        SetDecimalSeparator('.');
+        SetDecimalSeparator(".");
         FPreviousFolder = fs::current_path();
         std::random_device entropy;
         FWorkFolder = fs::temp_directory_path() /

@@ -1,5 +1,6 @@
 // Listing, loading and generating the data set in the data folder.
 #include "CityHashPerformanceTest.hpp"
+#include "DataFiles.hpp"
 #include "HarnessErrors.hpp"
 #include "PerformanceTestSupport.hpp"
 
@@ -103,9 +104,12 @@ TEST_F(InWorkingFolder, FolderWithoutDataFilesIsFilled) {
     EXPECT_TRUE(fs::is_directory("data/x.cht"));
     EXPECT_EQ(ReadFile("data/notes.txt"), "keep me");
     EXPECT_EQ(ReadFile("data/0.chtx"), "not data");
+    // A name like the scratch file names of earlier versions is no scratch.
+    EXPECT_EQ(ReadFile("data/17.cht.partial"), "left over from an interrupted run");
     fs::remove("data/x.cht");
     fs::remove("data/notes.txt");
     fs::remove("data/0.chtx");
+    fs::remove("data/17.cht.partial");
     ExpectGeneratedDataSet("data");
 }
 
@@ -168,9 +172,10 @@ TEST_F(InWorkingFolder, ListedNamesAreTheFolderWithOneDelimiterAndTheEntryName) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
-        std::vector<std::string> list;
+        std::vector<fs::path> list;
         EXPECT_TRUE(ListTestDataFiles(c.folder, list));
-        EXPECT_EQ(list, std::vector<std::string>{c.expected});
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].native(), fs::path(c.expected).native());
     }
 }
 
@@ -178,7 +183,7 @@ TEST_F(InWorkingFolder, MissingOrEmptyFolderListsNothingAndEmptiesTheList) {
     fs::create_directories("empty");
     for (const char* folder : {"missing/", "empty/"}) {
         SCOPED_TRACE(folder);
-        std::vector<std::string> list{"stale entry"};
+        std::vector<fs::path> list{"stale entry"};
         EXPECT_FALSE(ListTestDataFiles(folder, list));
         EXPECT_TRUE(list.empty());
     }
@@ -213,8 +218,8 @@ TEST_F(InWorkingFolder, FileOfTwoGibibytesIsRefusedBeforeItIsRead) {
 }
 
 #if !defined(_WIN32)
-// Entries that are not regular files would block or fail on opening; they
-// are refused with the file's name and the reason, without being opened.
+// Entries that are not regular files would block or never end when read;
+// they are refused with the file's name and the reason, without waiting.
 TEST_F(InWorkingFolder, EntriesThatAreNoRegularFilesAreRefused) {
     struct Case {
         const char* what;
@@ -249,22 +254,22 @@ TEST_F(InWorkingFolder, LinkToAFolderIsNoDataFile) {
     EXPECT_EQ(LoadedBlocks(), std::vector<std::string>{"a"});
 }
 
-TEST_F(InWorkingFolder, FailedWriteLeavesNoShortDataFile) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
-    }
+// A link planted under any name the program might write never redirects a
+// write: the link and its target stay as they were.
+TEST_F(InWorkingFolder, PlantedLinksAreNeitherFollowedNorReplaced) {
     fs::create_directories("data");
-    // Block 5 goes through its scratch file to a device that is always full.
-    fs::create_symlink("/dev/full", "data/5.cht.partial");
-    try {
-        LoadTestData("data/");
-        FAIL() << "no error raised";
-    } catch (const EFileError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot write data file \"data/5.cht\": " + SystemErrorMessage(ENOSPC));
-    }
-    EXPECT_EQ(EntryNames("data"),
-              (std::vector<std::string>{"0.cht", "1.cht", "2.cht", "3.cht", "4.cht"}));
+    WriteFile("target.txt", "someone else's file");
+    fs::create_symlink("../target.txt", "data/0.cht.partial");
+    fs::create_symlink("../target.txt", "data/.data-1x0000000000000000.scratch");
+
+    LoadTestData("data/");
+
+    EXPECT_EQ(ReadFile("target.txt"), "someone else's file");
+    EXPECT_EQ(fs::read_symlink("data/0.cht.partial"), "../target.txt");
+    EXPECT_EQ(fs::read_symlink("data/.data-1x0000000000000000.scratch"), "../target.txt");
+    fs::remove("data/0.cht.partial");
+    fs::remove("data/.data-1x0000000000000000.scratch");
+    ExpectGeneratedDataSet("data");
 }
 #endif
 

@@ -39,32 +39,32 @@ using harness::testing_support::Record;
 
 extern "C" {
 
-uint32_t CITYHASH_CALL CityHash32(const char* s, size_t len) {
+uint32_t OSTRAND_CALL CityHash32(const char* s, size_t len) {
     const auto result = static_cast<uint32_t>(Mix(s, len, 32));
     Record(HashFunction::CityHash32, s, len, {0, 0}, {result, 0});
     return result;
 }
 
-uint64_t CITYHASH_CALL CityHash64(const char* s, size_t len) {
+uint64_t OSTRAND_CALL CityHash64(const char* s, size_t len) {
     return Record(HashFunction::CityHash64, s, len, {0, 0}, {Mix(s, len, 64), 0}).low;
 }
 
-uint64_t CITYHASH_CALL CityHash64WithSeed(const char* s, size_t len, uint64_t seed) {
+uint64_t OSTRAND_CALL CityHash64WithSeed(const char* s, size_t len, uint64_t seed) {
     return Record(HashFunction::CityHash64WithSeed, s, len, {seed, 0}, {Mix(s, len, seed), 0}).low;
 }
 
-uint64_t CITYHASH_CALL CityHash64WithSeeds(const char* s, size_t len, uint64_t seed0,
-                                           uint64_t seed1) {
+uint64_t OSTRAND_CALL CityHash64WithSeeds(const char* s, size_t len, uint64_t seed0,
+                                          uint64_t seed1) {
     return Record(HashFunction::CityHash64WithSeeds, s, len, {seed0, seed1},
                   {Mix(s, len, seed0 + 3 * seed1), 0})
         .low;
 }
 
-Uint128 CITYHASH_CALL CityHash128(const char* s, size_t len) {
+Uint128 OSTRAND_CALL CityHash128(const char* s, size_t len) {
     return Record(HashFunction::CityHash128, s, len, {0, 0}, {Mix(s, len, 128), Mix(s, len, 129)});
 }
 
-Uint128 CITYHASH_CALL CityHash128WithSeed(const char* s, size_t len, Uint128 seed) {
+Uint128 OSTRAND_CALL CityHash128WithSeed(const char* s, size_t len, Uint128 seed) {
     return Record(HashFunction::CityHash128WithSeed, s, len, seed,
                   {Mix(s, len, seed.low), Mix(s, len, seed.high)});
 }

@@ -161,8 +161,8 @@ TEST_F(RunOverSmallFolder, PassWithinOneMillisecondTickPrintsZeroWithSevenDecima
 }
 
 TEST_F(RunOverSmallFolder, TimesUseTheUsersDecimalSeparator) {
-    const char previous = DecimalSeparator();
-    SetDecimalSeparator(',');
+    const std::string previous = DecimalSeparator();
+    SetDecimalSeparator(",");
     const ScriptedTimer timer(1000, [](int) { return 1250; });
     const std::vector<std::string> lines = Run(timer);
     SetDecimalSeparator(previous);

@@ -6,27 +6,27 @@
 
 extern "C" {
 
-uint32_t CITYHASH_CALL CityHash32(const char*, size_t len) {
+uint32_t OSTRAND_CALL CityHash32(const char*, size_t len) {
     return 0x32320000u + static_cast<uint32_t>(len);
 }
 
-uint64_t CITYHASH_CALL CityHash64(const char*, size_t len) {
+uint64_t OSTRAND_CALL CityHash64(const char*, size_t len) {
     return 0x6464000000000000u + len;
 }
 
-uint64_t CITYHASH_CALL CityHash64WithSeed(const char*, size_t, uint64_t seed) {
+uint64_t OSTRAND_CALL CityHash64WithSeed(const char*, size_t, uint64_t seed) {
     return seed;
 }
 
-uint64_t CITYHASH_CALL CityHash64WithSeeds(const char*, size_t, uint64_t seed0, uint64_t seed1) {
+uint64_t OSTRAND_CALL CityHash64WithSeeds(const char*, size_t, uint64_t seed0, uint64_t seed1) {
     return seed0 + seed1;
 }
 
-Uint128 CITYHASH_CALL CityHash128(const char*, size_t len) {
+Uint128 OSTRAND_CALL CityHash128(const char*, size_t len) {
     return Uint128{0x1281000000000000u + len, 0x1282000000000000u + len};
 }
 
-Uint128 CITYHASH_CALL CityHash128WithSeed(const char*, size_t, Uint128 seed) {
+Uint128 OSTRAND_CALL CityHash128WithSeed(const char*, size_t, Uint128 seed) {
     return seed;
 }
 }

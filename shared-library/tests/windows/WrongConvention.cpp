@@ -10,13 +10,13 @@
 
 extern "C" {
 
-uint32_t CITYHASH_CALL Inline_CityHash32(const char* s, size_t len);
-uint64_t CITYHASH_CALL Inline_CityHash64(const char* s, size_t len);
-uint64_t CITYHASH_CALL Inline_CityHash64WithSeed(const char* s, size_t len, uint64_t seed);
-uint64_t CITYHASH_CALL Inline_CityHash64WithSeeds(const char* s, size_t len, uint64_t seed0,
-                                                  uint64_t seed1);
-Uint128 CITYHASH_CALL Inline_CityHash128(const char* s, size_t len);
-Uint128 CITYHASH_CALL Inline_CityHash128WithSeed(const char* s, size_t len, Uint128 seed);
+uint32_t OSTRAND_CALL Inline_CityHash32(const char* s, size_t len);
+uint64_t OSTRAND_CALL Inline_CityHash64(const char* s, size_t len);
+uint64_t OSTRAND_CALL Inline_CityHash64WithSeed(const char* s, size_t len, uint64_t seed);
+uint64_t OSTRAND_CALL Inline_CityHash64WithSeeds(const char* s, size_t len, uint64_t seed0,
+                                                 uint64_t seed1);
+Uint128 OSTRAND_CALL Inline_CityHash128(const char* s, size_t len);
+Uint128 OSTRAND_CALL Inline_CityHash128WithSeed(const char* s, size_t len, Uint128 seed);
 
 // Exported under the real names by WrongConvention.def.
 uint32_t __stdcall WrongCityHash32(const char* s, size_t len) {

@@ -11,6 +11,11 @@
 #       Ostrand.dll is allowed too
 #   check-pe-tables.sh OBJDUMP library-imports PROGRAM.exe
 #       the program imports the six functions by name from "Ostrand.dll"
+#   check-pe-tables.sh OBJDUMP library-calls PROGRAM.exe
+#       the program calls each of the six through its import address table
+#       slot ("call *slot", or "call *%reg" after loading the slot), uses the
+#       slots in no other way (no "jmp *slot" stub), and holds no routine of
+#       the six names
 set -euo pipefail
 
 objdump=$1
@@ -74,6 +79,9 @@ check_exports() {
     local image_base code
     image_base=$(awk '/^ImageBase/ { print $2 }' <<<"$dump")
     code=$("$objdump" -d --no-show-raw-insn "$dll")
+    # Addresses in the listing have 8 hex digits for i686 and 16 for x64.
+    local width
+    width=$(awk '/^[0-9a-f]+ <.*>:$/ { print length($1); exit }' <<<"$code")
     local ordinal_rva
     ordinal_rva=$(awk '
         /^Export Address Table -- / { table = 1; next }
@@ -82,7 +90,7 @@ check_exports() {
     while read -r ordinal rva; do
         [ -n "$ordinal" ] || continue
         local address body fn=${functions[$((ordinal - 1))]:-ordinal $ordinal}
-        address=$(printf '%08x' $((16#$image_base + 16#$rva)))
+        address=$(printf '%0*x' "${width:-8}" $((16#$image_base + 16#$rva)))
         body=$(awk -v start="^$address <" '
             $0 ~ start { inside = 1; next }
             inside && /^[0-9a-f]+ </ { exit }
@@ -119,10 +127,116 @@ check_library_imports() {
     fi
 }
 
+# "FUNCTION ADDRESS" per import address table slot of Ostrand.dll, the
+# address in lower-case hexadecimal without leading zeros.  The rows of the
+# import directory and the DLL blocks after them come in the same order; the
+# slots of one DLL follow each other from its First Thunk.
+library_slots() {
+    local dump image_base slot_size
+    dump=$("$objdump" -p "$1")
+    image_base=$(awk '/^ImageBase/ { print $2 }' <<<"$dump")
+    slot_size=4
+    grep -qE '^Magic[[:space:]]+020b' <<<"$dump" && slot_size=8
+    local member thunk index
+    while read -r member thunk index; do
+        printf '%s %x\n' "$member" $((16#$image_base + 16#$thunk + index * slot_size))
+    done < <(awk '
+        /^ [0-9a-f]+\t[0-9a-f]+ [0-9a-f]+ [0-9a-f]+ [0-9a-f]+ [0-9a-f]+$/ { thunk = $6; next }
+        /^\tDLL Name: / { dll = $3; index_in_dll = 0; next }
+        /^$/ { dll = ""; next }
+        dll == "Ostrand.dll" && NF == 3 && $1 ~ /^[0-9a-f]+$/ { print $3, thunk, index_in_dll++ }' <<<"$dump")
+}
+
+check_library_calls() {
+    local program=$1 name slots code
+    name=$(basename "$program")
+    slots=$(library_slots "$program")
+    [ "$(wc -l <<<"$slots")" -eq 6 ] || fail "$name: the import slots of Ostrand.dll are:"$'\n'"$slots"
+    code=$("$objdump" -d --no-show-raw-insn --demangle "$program")
+
+    local fn routine
+    for fn in "${functions[@]}"; do
+        routine=$(grep -E "^[0-9a-f]+ <_?$fn>:\$" <<<"$code" || true)
+        [ -z "$routine" ] || fail "$name holds a routine of its own named $fn: $routine"
+    done
+
+    # An instruction names a slot by its absolute address: as the operand in
+    # 32-bit code ("*0x4073a8", "0x4073a8,%eax"), in the comment that objdump
+    # adds to a RIP-relative operand in 64-bit code ("# 140009010 <...>").  A
+    # call is "call *slot", or a load of the slot into a register that a
+    # "call *%register" of the same routine then uses (the compiler may keep
+    # the address in a register across a loop).  Every other use is reported.
+    local uses kind rest called=""
+    uses=$(awk -v slots="$(tr '\n' ' ' <<<"$slots")" '
+        BEGIN {
+            n = split(slots, s, " ")
+            for (i = 1; i < n; i += 2) slot[s[i + 1]] = s[i]
+        }
+        function drop(r) {
+            if (!called[r]) print "UNCALLED", loaded[r], where[r]
+            delete loaded[r]
+            delete called[r]
+        }
+        function drop_all(r) { for (r in loaded) drop(r) }
+        /^[0-9a-f]+ <.*>:$/ { drop_all(); next }
+        /^ *[0-9a-f]+:\t/ {
+            line = $0
+            sub(/^ *[0-9a-f]+:\t/, "", line)
+            address = ""
+            if (match(line, /# (0x)?[0-9a-f]+/)) {
+                address = substr(line, RSTART + 2, RLENGTH - 2)
+            } else if (match(line, /[*, \t]0x[0-9a-f]+(,|$)/)) {
+                address = substr(line, RSTART + 1, RLENGTH - 1)
+                sub(/,$/, "", address)
+            }
+            sub(/^0x/, "", address)
+            sub(/^0+/, "", address)
+            if (address in slot) {
+                if (line ~ /^call[lq]? +\*/) {
+                    print "CALL", slot[address]
+                } else if (line ~ /^mov[lq]? +[^,]*,%[a-z0-9]+( |$)/) {
+                    register = line
+                    sub(/^mov[lq]? +[^,]*,/, "", register)
+                    sub(/ .*$/, "", register)
+                    if (register in loaded) drop(register)
+                    loaded[register] = slot[address]
+                    where[register] = line
+                    called[register] = 0
+                } else {
+                    print "OTHER", slot[address], line
+                }
+            } else if (line ~ /^call[lq]? +\*%[a-z0-9]+ *$/) {
+                register = line
+                sub(/^call[lq]? +\*/, "", register)
+                sub(/ *$/, "", register)
+                if (register in loaded) {
+                    print "CALL", loaded[register]
+                    called[register] = 1
+                }
+            } else if (match(line, /,%[a-z0-9]+$/)) {
+                register = substr(line, RSTART + 1)
+                if (register in loaded) drop(register)
+            }
+        }
+        END { drop_all() }' <<<"$code")
+
+    while read -r kind fn rest; do
+        case $kind in
+            CALL) called+=" $fn " ;;
+            OTHER) fail "$name uses the import slot of $fn other than by a call: $rest" ;;
+            UNCALLED) fail "$name loads the import slot of $fn and does not call it: $rest" ;;
+        esac
+    done <<<"$uses"
+    for fn in "${functions[@]}"; do
+        [[ $called == *" $fn "* ]] || fail "$name never calls $fn through its import slot"
+    done
+}
+
 case $mode in
     exports) check_exports "$@" ;;
     system-imports) check_system_imports "$@" ;;
     library-imports) check_library_imports "$@" ;;
+    library-calls) check_library_calls "$@" ;;
     *)
         echo "unknown check: $mode" >&2
         exit 2

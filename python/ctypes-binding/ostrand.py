@@ -1,5 +1,11 @@
 """The CityHash 1.1 hash functions of the shared library Ostrand, for Python.
 
+This module calls a given Ostrand library (Ostrand.dll, libOstrand) through
+ctypes, with the standard library only.  The 32-bit Windows package ships it
+for calling its DLL from a 32-bit Python.  Elsewhere, install the compiled
+package ostrand (pip install ./python): it needs no library, and one call
+costs a fraction of what it costs here.
+
 Six functions over any bytes-like object (bytes, bytearray, memoryview,
 array.array, mmap, ...), which the library reads in place, without a copy:
 

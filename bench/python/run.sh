@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The Python benchmark: ostrand's compiled module beside python3-xxhash,
+# hashlib.blake2b and the ctypes module, run by the interpreter that the build
+# found (Debian's); writes docs/benchmarks/python.md.
+#   bench/python/run.sh [BUILD_DIR [REPORT]]   (default build/release, docs/benchmarks/python.md)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build/release}
+report=${2:-docs/benchmarks/python.md}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake --preset release
+fi
+cmake --build "$build" --target ostrand_python Ostrand -j 4
+python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")
+library=$(find "$build/bin" -maxdepth 1 -name 'libOstrand.so.*' | sort | head -n 1)
+mkdir -p "$(dirname "$report")"
+PYTHONPATH="$build/python/package" PYTHONDONTWRITEBYTECODE=1 "${python:-/usr/bin/python3}" \
+    bench/python/python_bench.py --out "$report" \
+    --ctypes-module python/ctypes-binding/ostrand.py ${library:+--library "$library"}

@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""Runs the fenced blocks of README.md as they are written.
+
+The convention, for whoever adds a block to the README
+-------------------------------------------------------
+Every fenced block except a ```text one carries a marker, an HTML comment on
+the line right before its opening fence (GitHub shows none of it):
+
+    <!-- readme-test: SESSION ACTION [ARGUMENT] -->
+
+SESSION names the environment that the block runs in: each session starts in
+a fresh copy of the source tree (the files git tracks, plus new ones it does
+not ignore), with an empty HOME of its own and none of PKG_CONFIG_PATH,
+LD_LIBRARY_PATH, PYTHONPATH, CMAKE_PREFIX_PATH or OSTRAND_LIBRARY set, like a
+new user's shell in a fresh clone.  The blocks of one session run in the order
+of the README, in one bash shell (set -euo pipefail), so a cd or an export
+carries over to the session's later blocks.  ACTION is one of:
+
+    run          the block's lines are typed into the session's shell; any
+                 failing command fails the test
+    python       the block runs as a script with python3, in the session's
+                 current folder and environment
+    file NAME    the block is written to NAME (relative to the session's
+                 current folder), for a later block to use
+    output       the block is what the previous run or python block printed
+                 last on standard output (its final lines, whole, in order;
+                 the build output of cmake before them does not count)
+    skip REASON  the block is not run; REASON says why (and what else runs it)
+
+A ```text block without a marker is an excerpt and is not checked; any other
+block without a marker, or a marker without a block, fails the test.  A new
+session needs no change here: the build registers one test per session name
+it finds in the README (readme.SESSION), and runs them on the native build.
+
+Usage:
+    readme_blocks.py README.md --list
+    readme_blocks.py README.md --check
+    readme_blocks.py README.md --session NAME --source DIR --work DIR
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+MARKER = re.compile(r"^<!--\s*readme-test:\s*(\S+)\s+(\S+)\s*(.*?)\s*-->\s*$")
+FENCE = re.compile(r"^(`{3,}|~{3,})\s*([^`\s]*)[^`]*$")
+ACTIONS = {"run", "python", "file", "output", "skip"}
+CLEARED = ["PKG_CONFIG_PATH", "LD_LIBRARY_PATH", "PYTHONPATH", "CMAKE_PREFIX_PATH",
+           "OSTRAND_LIBRARY", "LD_PRELOAD"]
+
+
+class Block:
+    def __init__(self, line, language, text, session, action, argument):
+        self.line = line
+        self.language = language
+        self.text = text
+        self.session = session
+        self.action = action
+        self.argument = argument
+
+
+def read_blocks(readme):
+    """Every fenced block with its marker; raises ValueError on a fault of the convention."""
+    with open(readme, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    blocks, faults = [], []
+    marker = None
+    i = 0
+    while i < len(lines):
+        m = MARKER.match(lines[i])
+        if m:
+            if marker:
+                faults.append(f"line {marker[0]}: marker without a block")
+            marker = (i + 1, m.group(1), m.group(2), m.group(3))
+            if m.group(2) not in ACTIONS:
+                faults.append(f"line {i + 1}: unknown action '{m.group(2)}'")
+            elif m.group(2) in ("file", "skip") and not m.group(3):
+                faults.append(f"line {i + 1}: '{m.group(2)}' needs an argument")
+            i += 1
+            continue
+        f = FENCE.match(lines[i])
+        if not f:
+            if marker and lines[i].strip():
+                faults.append(f"line {marker[0]}: marker without a block")
+                marker = None
+            i += 1
+            continue
+        fence, language, start = f.group(1), f.group(2), i + 1
+        i += 1
+        body = []
+        while i < len(lines) and not (lines[i].startswith(fence[0] * len(fence))
+                                      and lines[i].strip(fence[0]) == ""):
+            body.append(lines[i])
+            i += 1
+        if i == len(lines):
+            faults.append(f"line {start}: block without a closing fence")
+        i += 1
+        text = "\n".join(body) + "\n"
+        if marker and marker[0] == start - 1:
+            blocks.append(Block(start, language, text, marker[1], marker[2], marker[3]))
+        elif language != "text":
+            faults.append(f"line {start}: a ```{language} block without a readme-test marker")
+        marker = None
+    if marker:
+        faults.append(f"line {marker[0]}: marker without a block")
+    for b in blocks:
+        if b.action == "output":
+            earlier = [o for o in blocks if o.session == b.session and o.line < b.line
+                       and o.action in ("run", "python", "output")]
+            if not earlier or earlier[-1].action == "output":
+                faults.append(f"line {b.line}: output block without a run block before it")
+    if faults:
+        raise ValueError("\n".join(f"{readme}: {fault}" for fault in faults))
+    return blocks
+
+
+def copy_source(source, target):
+    """The tracked and the new, not ignored files of the source tree."""
+    try:
+        listed = subprocess.run(
+            ["git", "-C", source, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+            check=True, capture_output=True).stdout.decode().split("\0")
+    except (OSError, subprocess.CalledProcessError):
+        listed = None
+    if listed is None:
+        shutil.copytree(source, target, ignore=shutil.ignore_patterns("build", ".git"))
+        return
+    for name in filter(None, listed):
+        path = os.path.join(source, name)
+        if os.path.isfile(path):
+            os.makedirs(os.path.dirname(os.path.join(target, name)), exist_ok=True)
+            shutil.copy2(path, os.path.join(target, name))
+
+
+def session_script(blocks, scratch):
+    """One bash script that types the session's blocks in order."""
+    # What a block prints goes to its capture file, and is shown once the
+    # block ends, also when it fails.
+    parts = ["set -euo pipefail", "capture=/dev/null",
+             "trap 'cat \"$capture\" 2>/dev/null || true' EXIT", "set -x"]
+    for n, b in enumerate(blocks):
+        parts.append(f": README.md line {b.line}, {b.action} {b.argument}".rstrip())
+        capture = shell_quote(os.path.join(scratch, f"{n}.out"))
+        if b.action == "run":
+            parts.append(f"capture={capture}")
+            parts.append("{\n" + b.text + "} > \"$capture\"")
+        elif b.action == "python":
+            script = os.path.join(scratch, f"{n}.py")
+            with open(script, "w", encoding="utf-8") as f:
+                f.write(b.text)
+            parts.append(f"capture={capture}")
+            parts.append(f"python3 {shell_quote(script)} > \"$capture\"")
+        elif b.action == "file":
+            delimiter = "README_BLOCK_END"
+            while delimiter in b.text:
+                delimiter += "_"
+            parts.append(f"mkdir -p \"$(dirname {shell_quote(b.argument)})\"")
+            parts.append(f"cat > {shell_quote(b.argument)} <<'{delimiter}'\n{b.text}{delimiter}")
+            continue
+        parts.append('{ set +x; } 2>/dev/null; cat "$capture"; capture=/dev/null; set -x')
+    return "\n".join(parts) + "\n"
+
+
+def shell_quote(text):
+    return "'" + text.replace("'", "'\\''") + "'"
+
+
+def run_session(blocks, name, source, work):
+    mine = [b for b in blocks if b.session == name]
+    if not mine:
+        print(f"no block of session '{name}' in the README", file=sys.stderr)
+        return 1
+    for b in mine:
+        if b.action == "skip":
+            print(f"README.md line {b.line}: not run: {b.argument}")
+    runnable = [b for b in mine if b.action in ("run", "python", "file")]
+    root = os.path.join(work, name)
+    shutil.rmtree(root, ignore_errors=True)
+    tree, home, scratch = (os.path.join(root, d) for d in ("ostrand", "home", "scratch"))
+    for d in (home, scratch):
+        os.makedirs(d)
+    copy_source(source, tree)
+    env = {k: v for k, v in os.environ.items() if k not in CLEARED}
+    env["HOME"] = home
+    script = session_script(runnable, scratch)
+    status = subprocess.run(["bash", "-c", script], cwd=tree, env=env).returncode
+    if status != 0:
+        print(f"session '{name}' failed (exit {status}); the trace above shows the command",
+              file=sys.stderr)
+        return 1
+    failures = 0
+    for b in mine:
+        if b.action != "output":
+            continue
+        source_block = [o for o in runnable if o.line < b.line and o.action != "file"][-1]
+        with open(os.path.join(scratch, f"{runnable.index(source_block)}.out"),
+                  encoding="utf-8", errors="replace") as f:
+            printed = f.read()
+        printed_lines = printed.rstrip("\n").split("\n")
+        expected_lines = b.text.rstrip("\n").split("\n")
+        if printed_lines[-len(expected_lines):] != expected_lines:
+            print(f"README.md line {b.line}: the block at line {source_block.line} printed\n"
+                  f"{printed}which does not end with\n{b.text}", file=sys.stderr)
+            failures += 1
+    if failures == 0:
+        checked = sum(1 for b in mine if b.action != "skip")
+        print(f"session '{name}': {checked} blocks as written")
+    return 1 if failures else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("readme")
+    parser.add_argument("--list", action="store_true", help="print the session names")
+    parser.add_argument("--check", action="store_true", help="check the markers only")
+    parser.add_argument("--session")
+    parser.add_argument("--source")
+    parser.add_argument("--work")
+    args = parser.parse_args()
+    try:
+        blocks = read_blocks(args.readme)
+    except ValueError as fault:
+        print(fault, file=sys.stderr)
+        return 1
+    if args.list:
+        print("\n".join(dict.fromkeys(b.session for b in blocks)))
+        return 0
+    if args.check:
+        skipped = [b for b in blocks if b.action == "skip"]
+        print(f"{len(blocks)} marked blocks, {len(skipped)} of them not run:")
+        for b in skipped:
+            print(f"  line {b.line}: {b.argument}")
+        return 0
+    if not (args.session and args.source and args.work):
+        parser.error("--session, --source and --work go together")
+    return run_session(blocks, args.session, os.path.abspath(args.source),
+                       os.path.abspath(args.work))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

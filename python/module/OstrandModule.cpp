@@ -1,0 +1,340 @@
+// OstrandModule.cpp - the compiled module ostrand._ostrand: the six hash
+// functions of the inline back-end for Python, over the bytes of any
+// C-contiguous object with the buffer protocol.
+//
+// Python users hash many short keys, so the cost of one call is what they
+// feel.  The functions therefore take their arguments as METH_FASTCALL
+// vectors, read bytes and short bytearray and memoryview objects in place
+// without asking for a buffer, and keep the GIL for inputs below
+// kReleaseGilFrom bytes, where handing it over and taking it back would cost
+// more than the hash itself.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "CityHash.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#ifndef OSTRAND_VERSION_STRING
+#error "the build passes the project version as OSTRAND_VERSION_STRING"
+#endif
+
+namespace {
+
+// From this many bytes on, the hash runs without the GIL, so that other
+// threads go on meanwhile (64 KiB take some microseconds to hash).
+constexpr Py_ssize_t kReleaseGilFrom = 64 * 1024;
+
+// The bytes of one data argument, valid until the object goes out of scope.
+class InputBytes {
+public:
+    InputBytes() = default;
+    InputBytes(const InputBytes&) = delete;
+    InputBytes& operator=(const InputBytes&) = delete;
+    ~InputBytes() {
+        if (held_) {
+            PyBuffer_Release(&view_);
+        }
+    }
+
+    // False, with a Python exception set, when data has no usable bytes.
+    bool Acquire(PyObject* data) {
+        // A bytes object never changes; a bytearray cannot change while the
+        // GIL is held, which it is for short inputs.
+        if (PyBytes_CheckExact(data)) {
+            return Take(PyBytes_AS_STRING(data), PyBytes_GET_SIZE(data));
+        }
+        if (PyByteArray_CheckExact(data) && PyByteArray_GET_SIZE(data) < kReleaseGilFrom) {
+            return Take(PyByteArray_AS_STRING(data), PyByteArray_GET_SIZE(data));
+        }
+        if (PyMemoryView_Check(data)) {
+            // A short view is read straight from the view, as the buffer
+            // protocol would hand it out, when it is C-contiguous and still
+            // holds its exporter's buffer (the flags of CPython's memoryview).
+            const auto* const view = reinterpret_cast<const PyMemoryViewObject*>(data);
+            const bool usable =
+                (view->flags & (_Py_MEMORYVIEW_RELEASED | _Py_MEMORYVIEW_C)) == _Py_MEMORYVIEW_C &&
+                (view->mbuf->flags & _Py_MANAGED_BUFFER_RELEASED) == 0;
+            if (usable && view->view.len < kReleaseGilFrom) {
+                return Take(static_cast<const char*>(view->view.buf), view->view.len);
+            }
+        }
+        // Everything else through the buffer protocol, which also keeps a
+        // bytearray from being resized while the GIL is released.  Strides
+        // are asked for so that every exporter hands out non-contiguous
+        // memory alike, and it is refused here with one error.
+        if (PyObject_GetBuffer(data, &view_, PyBUF_STRIDES) != 0) {
+            if (PyUnicode_Check(data)) {
+                PyErr_SetString(PyExc_TypeError,
+                                "a str has no bytes to hash: encode it first, e.g. text.encode()");
+            }
+            return false;
+        }
+        held_ = true;
+        if (!PyBuffer_IsContiguous(&view_, 'C')) {
+            PyErr_SetString(
+                PyExc_BufferError,
+                "data must be C-contiguous: copy a strided view first, e.g. bytes(view)");
+            return false;
+        }
+        return Take(static_cast<const char*>(view_.buf), view_.len);
+    }
+
+    const char* bytes() const { return bytes_; }
+    std::size_t size() const { return size_; }
+    bool releasesGil() const { return releasesGil_; }
+
+private:
+    bool Take(const char* bytes, Py_ssize_t size) {
+        bytes_ = bytes;
+        size_ = static_cast<std::size_t>(size);
+        releasesGil_ = size >= kReleaseGilFrom;
+        return true;
+    }
+
+    Py_buffer view_{};
+    bool held_ = false;
+    const char* bytes_ = nullptr;
+    std::size_t size_ = 0;
+    bool releasesGil_ = false;
+};
+
+// hash(bytes, size), without the GIL for long inputs.
+template <class Hash>
+auto Run(const InputBytes& input, Hash hash) {
+    if (!input.releasesGil()) {
+        return hash(input.bytes(), input.size());
+    }
+    PyThreadState* const state = PyEval_SaveThread();
+    const auto result = hash(input.bytes(), input.size());
+    PyEval_RestoreThread(state);
+    return result;
+}
+
+bool CheckArgumentCount(const char* name, Py_ssize_t given, Py_ssize_t expected) {
+    if (given == expected) {
+        return true;
+    }
+    PyErr_Format(PyExc_TypeError, "%s() takes exactly %zd argument%s (%zd given)", name, expected,
+                 expected == 1 ? "" : "s", given);
+    return false;
+}
+
+// A seed as an unsigned 64-bit word; ints out of range raise ValueError,
+// other objects are taken through __index__ (TypeError without it).
+bool Seed64(PyObject* object, std::uint64_t* seed) {
+    PyObject* const value = PyNumber_Index(object);
+    if (value == nullptr) {
+        return false;
+    }
+    const unsigned long long word = PyLong_AsUnsignedLongLong(value);
+    const bool ok = !(word == static_cast<unsigned long long>(-1) && PyErr_Occurred());
+    if (!ok && PyErr_ExceptionMatches(PyExc_OverflowError)) {
+        PyErr_Clear();
+        PyErr_Format(PyExc_ValueError, "a 64-bit seed must be from 0 to 2**64 - 1, not %S", value);
+    }
+    Py_DECREF(value);
+    *seed = word;
+    return ok;
+}
+
+// A 128-bit seed: one int whose low 64 bits are the low half.
+bool Seed128(PyObject* object, Uint128* seed) {
+    PyObject* const value = PyNumber_Index(object);
+    if (value == nullptr) {
+        return false;
+    }
+    bool ok = false;
+    seed->low = PyLong_AsUnsignedLongLong(value);
+    seed->high = 0;
+    if (!PyErr_Occurred()) {
+        ok = true;
+    } else if (PyErr_ExceptionMatches(PyExc_OverflowError)) {
+        // Negative, or wider than 64 bits: the high half decides.
+        PyErr_Clear();
+        seed->low = PyLong_AsUnsignedLongLongMask(value);
+        PyObject* const shift = PyLong_FromLong(64);
+        PyObject* const high = shift == nullptr ? nullptr : PyNumber_Rshift(value, shift);
+        Py_XDECREF(shift);
+        if (high != nullptr) {
+            seed->high = PyLong_AsUnsignedLongLong(high);
+            ok = !PyErr_Occurred();
+            Py_DECREF(high);
+            if (!ok && PyErr_ExceptionMatches(PyExc_OverflowError)) {
+                PyErr_Clear();
+                PyErr_Format(PyExc_ValueError,
+                             "a 128-bit seed must be from 0 to 2**128 - 1, not %S", value);
+            }
+        }
+    }
+    Py_DECREF(value);
+    return ok;
+}
+
+// high << 64 | low as one int.
+PyObject* FromUint128(Uint128 value) {
+    if (value.high == 0) {
+        return PyLong_FromUnsignedLongLong(value.low);
+    }
+    PyObject* const high = PyLong_FromUnsignedLongLong(value.high);
+    PyObject* const low = PyLong_FromUnsignedLongLong(value.low);
+    PyObject* const shift = PyLong_FromLong(64);
+    PyObject* const shifted =
+        high && low && shift ? PyNumber_Lshift(high, shift) : static_cast<PyObject*>(nullptr);
+    PyObject* const result = shifted ? PyNumber_Or(shifted, low) : static_cast<PyObject*>(nullptr);
+    Py_XDECREF(high);
+    Py_XDECREF(low);
+    Py_XDECREF(shift);
+    Py_XDECREF(shifted);
+    return result;
+}
+
+PyObject* Hash32(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+    InputBytes input;
+    if (!CheckArgumentCount("city_hash32", nargs, 1) || !input.Acquire(args[0])) {
+        return nullptr;
+    }
+    return PyLong_FromUnsignedLong(Run(input, CityHash32));
+}
+
+PyObject* Hash64(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+    InputBytes input;
+    if (!CheckArgumentCount("city_hash64", nargs, 1) || !input.Acquire(args[0])) {
+        return nullptr;
+    }
+    return PyLong_FromUnsignedLongLong(Run(input, CityHash64));
+}
+
+// The seeds are read before the data: their __index__ may run Python code,
+// which could resize a bytearray that was already taken in place.
+PyObject* Hash64WithSeed(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+    std::uint64_t seed = 0;
+    InputBytes input;
+    if (!CheckArgumentCount("city_hash64_with_seed", nargs, 2) || !Seed64(args[1], &seed) ||
+        !input.Acquire(args[0])) {
+        return nullptr;
+    }
+    return PyLong_FromUnsignedLongLong(Run(input, [seed](const char* s, std::size_t len) {
+        return CityHash64WithSeed(s, len, seed);
+    }));
+}
+
+PyObject* Hash64WithSeeds(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+    std::uint64_t seed0 = 0;
+    std::uint64_t seed1 = 0;
+    InputBytes input;
+    if (!CheckArgumentCount("city_hash64_with_seeds", nargs, 3) || !Seed64(args[1], &seed0) ||
+        !Seed64(args[2], &seed1) || !input.Acquire(args[0])) {
+        return nullptr;
+    }
+    return PyLong_FromUnsignedLongLong(Run(input, [seed0, seed1](const char* s, std::size_t len) {
+        return CityHash64WithSeeds(s, len, seed0, seed1);
+    }));
+}
+
+PyObject* Hash128(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+    InputBytes input;
+    if (!CheckArgumentCount("city_hash128", nargs, 1) || !input.Acquire(args[0])) {
+        return nullptr;
+    }
+    return FromUint128(Run(input, CityHash128));
+}
+
+PyObject* Hash128WithSeed(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+    Uint128 seed{};
+    InputBytes input;
+    if (!CheckArgumentCount("city_hash128_with_seed", nargs, 2) || !Seed128(args[1], &seed) ||
+        !input.Acquire(args[0])) {
+        return nullptr;
+    }
+    return FromUint128(Run(input, [seed](const char* s, std::size_t len) {
+        return CityHash128WithSeed(s, len, seed);
+    }));
+}
+
+// The first lines up to "--" give inspect.signature() the parameters.
+PyDoc_STRVAR(Hash32Doc, "city_hash32($module, data, /)\n--\n\n"
+                        "CityHash32 of the bytes of data: an int of 32 bits.\n\n"
+                        ">>> hex(ostrand.city_hash32(b\"\\xe4\"))\n"
+                        "'0x99929334'\n");
+
+PyDoc_STRVAR(Hash64Doc, "city_hash64($module, data, /)\n--\n\n"
+                        "CityHash64 of the bytes of data: an int of 64 bits.\n\n"
+                        ">>> hex(ostrand.city_hash64(b\"\"))\n"
+                        "'0x9ae16a3b2f90404f'\n"
+                        ">>> hex(ostrand.city_hash64(bytearray(b\"\\xe4\")))\n"
+                        "'0x541150e87f415e96'\n");
+
+PyDoc_STRVAR(Hash64WithSeedDoc,
+             "city_hash64_with_seed($module, data, seed, /)\n--\n\n"
+             "CityHash64WithSeed of the bytes of data and a seed from 0 to 2**64 - 1.\n\n"
+             ">>> hex(ostrand.city_hash64_with_seed(b\"hello\", 42))\n"
+             "'0xbfa0dde8e6ebafd7'\n");
+
+PyDoc_STRVAR(Hash64WithSeedsDoc,
+             "city_hash64_with_seeds($module, data, seed0, seed1, /)\n--\n\n"
+             "CityHash64WithSeeds of the bytes of data and two seeds from 0 to 2**64 - 1.\n\n"
+             ">>> hex(ostrand.city_hash64_with_seeds(memoryview(b\"hello\"), 1, 2))\n"
+             "'0xcca86be086a99b9'\n");
+
+PyDoc_STRVAR(Hash128Doc, "city_hash128($module, data, /)\n--\n\n"
+                         "CityHash128 of the bytes of data: an int of 128 bits whose low 64 bits\n"
+                         "are the low half.\n\n"
+                         ">>> h = ostrand.city_hash128(b\"\")\n"
+                         ">>> hex(h & 0xFFFFFFFFFFFFFFFF), hex(h >> 64)\n"
+                         "('0x3df09dfc64c09a2b', '0x3cb540c392e51e29')\n");
+
+PyDoc_STRVAR(Hash128WithSeedDoc,
+             "city_hash128_with_seed($module, data, seed, /)\n--\n\n"
+             "CityHash128WithSeed of the bytes of data and a seed from 0 to 2**128 - 1,\n"
+             "given as one int whose low 64 bits are the low half; a result of\n"
+             "city_hash128 can be passed on as the seed.\n\n"
+             ">>> hex(ostrand.city_hash128_with_seed(b\"hello\", 1 << 64 | 2))\n"
+             "'0x7d18d01ec499b23cb65e39fa5a36d13f'\n");
+
+template <PyObject* (*Function)(PyObject*, PyObject* const*, Py_ssize_t)>
+PyCFunction AsCFunction() {
+    // METH_FASTCALL functions are stored under the generic type; the cast
+    // through void (*)() is the one that the language allows for that.
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Function));
+}
+
+PyMethodDef kFunctions[] = {
+    {"city_hash32", AsCFunction<Hash32>(), METH_FASTCALL, Hash32Doc},
+    {"city_hash64", AsCFunction<Hash64>(), METH_FASTCALL, Hash64Doc},
+    {"city_hash64_with_seed", AsCFunction<Hash64WithSeed>(), METH_FASTCALL, Hash64WithSeedDoc},
+    {"city_hash64_with_seeds", AsCFunction<Hash64WithSeeds>(), METH_FASTCALL, Hash64WithSeedsDoc},
+    {"city_hash128", AsCFunction<Hash128>(), METH_FASTCALL, Hash128Doc},
+    {"city_hash128_with_seed", AsCFunction<Hash128WithSeed>(), METH_FASTCALL, Hash128WithSeedDoc},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+int Execute(PyObject* module) {
+    return PyModule_AddStringConstant(module, "__version__", OSTRAND_VERSION_STRING);
+}
+
+PyModuleDef_Slot kSlots[] = {
+    {Py_mod_exec, reinterpret_cast<void*>(Execute)},
+    {0, nullptr},
+};
+
+PyDoc_STRVAR(ModuleDoc, "The compiled core of the package ostrand: the six hash functions.");
+
+PyModuleDef kModule = {
+    PyModuleDef_HEAD_INIT,
+    "ostrand._ostrand",
+    ModuleDoc,
+    0,
+    kFunctions,
+    kSlots,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+} // namespace
+
+PyMODINIT_FUNC PyInit__ostrand() {
+    return PyModuleDef_Init(&kModule);
+}

@@ -1,0 +1,152 @@
+"""Installs the package as a user would and imports it from outside the source tree.
+
+    check_install.py prefix --cmake CMAKE --build BUILD --site SITE --version V --work DIR
+        cmake --install of the component python into DIR/prefix; PYTHONPATH
+        set to DIR/prefix/SITE alone must then find the package.
+    check_install.py venv --source REPOSITORY --version V --work DIR
+        a checkout's copy in DIR: python3 -m build --no-isolation (an sdist,
+        then a wheel built from the sdist alone); a fresh virtual environment
+        in which pip installs the package from the checkout, then the wheel.
+
+Each installed package is imported by a fresh interpreter started in DIR,
+with neither the source tree nor a library on its paths, and must give the
+published values and the project's version.
+"""
+
+import argparse
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tarfile
+import zipfile
+
+# Published values (the reference vectors' first rows).
+PROBE = r"""
+import ostrand, sys
+assert ostrand.__version__ == sys.argv[1], ostrand.__version__
+assert ostrand.city_hash64(b"") == 0x9ae16a3b2f90404f
+assert ostrand.city_hash32(b"\xe4") == 0x99929334
+assert ostrand.city_hash64(bytearray(b"\xe4")) == 0x541150e87f415e96
+assert ostrand.city_hash128(memoryview(b"")) == 0x3cb540c392e51e29 << 64 | 0x3df09dfc64c09a2b
+assert ostrand.city_hash64_with_seeds(b"", 0x12d687, 0xc3a5c85c97cb3127) == 0x3feac5f636039766
+print(ostrand.__file__)
+"""
+
+
+def run(*command, **options):
+    print("+", " ".join(str(part) for part in command), flush=True)
+    return subprocess.run(command, check=True, **options)
+
+
+def clean_environment():
+    """The environment without anything that points Python or pip elsewhere."""
+    environment = {
+        key: value
+        for key, value in os.environ.items()
+        if not key.startswith(("PYTHON", "PIP_", "OSTRAND_", "VIRTUAL_ENV"))
+        and key != "LD_LIBRARY_PATH"
+    }
+    environment["PIP_DISABLE_PIP_VERSION_CHECK"] = "1"
+    environment["PYTHONDONTWRITEBYTECODE"] = "1"
+    return environment
+
+
+def probe(interpreter, work, version, expected_folder, environment):
+    """Imports the package in a fresh interpreter and checks where it came from."""
+    completed = run(
+        interpreter, "-c", PROBE, version,
+        cwd=work, env=environment, capture_output=True, text=True,
+    )
+    location = pathlib.Path(completed.stdout.strip()).resolve()
+    if not location.is_relative_to(expected_folder.resolve()):
+        sys.exit(f"ostrand was imported from {location}, not from {expected_folder}")
+    package = location.parent
+    missing = [name for name in ("__init__.pyi", "py.typed") if not (package / name).is_file()]
+    if missing or not list(package.glob("_ostrand*.so")):
+        sys.exit(f"{package} lacks the compiled module or {missing}")
+
+
+def check_prefix(arguments):
+    prefix = arguments.work / "prefix"
+    run(arguments.cmake, "--install", arguments.build, "--prefix", prefix, "--component", "python")
+    site = prefix / arguments.site
+    environment = clean_environment()
+    environment["PYTHONPATH"] = str(site)
+    probe(sys.executable, arguments.work, arguments.version, site, environment)
+
+
+def copy_checkout(source, checkout):
+    """The parts of the repository that the package is built from, without
+    what earlier builds left in the source tree."""
+    ignored = shutil.ignore_patterns("build", "dist", "*.egg-info", "__pycache__")
+    shutil.copytree(source / "python", checkout / "python", ignore=ignored)
+    shutil.copytree(source / "hash", checkout / "hash", ignore=ignored)
+    shutil.copy2(source / "CMakeLists.txt", checkout / "CMakeLists.txt")
+
+
+def check_distributions(dist, version):
+    """The sdist carries the hash core and the version; the wheel the package."""
+    with tarfile.open(dist / f"ostrand-{version}.tar.gz") as sdist:
+        names = {name.split("/", 1)[-1] for name in sdist.getnames()}
+    needed = {"VERSION", "hash/inline/CityHashInline.cpp", "hash/include/CityHash.h",
+              "hash/primitives.hpp", "module/OstrandModule.cpp", "pyproject.toml"}
+    if needed - names:
+        sys.exit(f"the sdist lacks {sorted(needed - names)}")
+    (wheel,) = dist.glob(f"ostrand-{version}-*.whl")
+    with zipfile.ZipFile(wheel) as archive:
+        names = set(archive.namelist())
+    needed = {"ostrand/__init__.py", "ostrand/__init__.pyi", "ostrand/py.typed"}
+    if needed - names or not any(name.startswith("ostrand/_ostrand") for name in names):
+        sys.exit(f"the wheel lacks the compiled module or {sorted(needed - names)}")
+    return wheel
+
+
+def check_venv(arguments):
+    checkout = arguments.work / "checkout"
+    copy_checkout(arguments.source, checkout)
+    environment = clean_environment()
+
+    dist = arguments.work / "dist"
+    run(sys.executable, "-m", "build", "--no-isolation", "--outdir", dist, checkout / "python",
+        env=environment)
+    wheel = check_distributions(dist, arguments.version)
+
+    # The venv sees Debian's setuptools and wheel, which build the package
+    # without a download (--no-index makes sure of that).
+    venv = arguments.work / "venv"
+    run(sys.executable, "-m", "venv", "--system-site-packages", venv, env=environment)
+    python = venv / "bin" / "python"
+    pip = [python, "-m", "pip"]
+    run(*pip, "install", "--no-build-isolation", "--no-index", checkout / "python",
+        env=environment)
+    shown = run(*pip, "show", "ostrand", env=environment, capture_output=True, text=True).stdout
+    if f"Version: {arguments.version}" not in shown.splitlines():
+        sys.exit(f"pip show ostrand:\n{shown}")
+    site = pathlib.Path(run(python, "-c", "import sysconfig; print(sysconfig.get_path('platlib'))",
+                            env=environment, capture_output=True, text=True).stdout.strip())
+    probe(python, arguments.work, arguments.version, site, environment)
+
+    run(*pip, "install", "--no-index", "--force-reinstall", wheel, env=environment)
+    probe(python, arguments.work, arguments.version, site, environment)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("mode", choices=["prefix", "venv"])
+    parser.add_argument("--work", type=pathlib.Path, required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--cmake")
+    parser.add_argument("--build")
+    parser.add_argument("--site")
+    parser.add_argument("--source", type=pathlib.Path)
+    arguments = parser.parse_args()
+    shutil.rmtree(arguments.work, ignore_errors=True)
+    arguments.work.mkdir(parents=True)
+    {"prefix": check_prefix, "venv": check_venv}[arguments.mode](arguments)
+    print("installed package: OK")
+
+
+if __name__ == "__main__":
+    main()
