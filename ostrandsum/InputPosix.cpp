@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csetjmp>
 #include <csignal>
 #include <cstdint>
@@ -165,43 +166,79 @@ InputResult ConsumeMapped(int fd, std::size_t size, unsigned spare_threads, Inpu
     return result;
 }
 
-// A fault on each fresh page of the buffer costs a pipe's reader more than
-// the copying does.  The pages just ahead of the reading are filled in with
-// one call per few megabytes instead; only advice, ignored where the system
-// has no such call.
+// Zeroing the fresh pages of the buffer costs a pipe's reader as much as the
+// copying does.  Once the buffer grows in place (InputBuffer::GrowsInPlace:
+// its pages never move), a helper thread fills them in a few megabytes ahead
+// of the reads, so that the reader only copies.  Only advice: where the
+// system has no such call the reader takes the faults itself.
 class PageFiller {
 public:
     explicit PageFiller(const InputBuffer& buffer) : buffer_(buffer) {}
+    PageFiller(const PageFiller&) = delete;
+    PageFiller& operator=(const PageFiller&) = delete;
+    ~PageFiller() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        wake_.notify_one();
+    }
 
     // Called with the offset that the next read writes to.
     void Before(std::size_t offset) {
 #if defined(MADV_POPULATE_WRITE)
-        constexpr std::size_t kStep = 8 * 1024 * 1024;
-        if (!supported_ || offset + kStep / 2 < filled_ || buffer_.capacity() < kStep) {
+        if (!buffer_.GrowsInPlace()) {
             return;
         }
-        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const auto base = reinterpret_cast<std::uintptr_t>(buffer_.data());
-        const std::size_t from = offset > filled_ ? offset : filled_;
-        const std::size_t to =
-            buffer_.capacity() - from < kStep ? buffer_.capacity() : from + kStep;
-        // Whole pages inside the buffer only.
-        const std::uintptr_t start = (base + from + page - 1) / page * page;
-        const std::uintptr_t end = (base + to) / page * page;
-        if (end > start) {
-            supported_ =
-                madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) == 0;
+        {
+            const std::lock_guard lock(mutex_);
+            offset_ = offset;
+            capacity_ = buffer_.capacity();
         }
-        filled_ = to;
+        if (!helper_.joinable()) {
+            helper_ = std::jthread([this] { Fill(); });
+        } else {
+            wake_.notify_one();
+        }
 #else
         static_cast<void>(offset);
 #endif
     }
 
 private:
+    void Fill() {
+#if defined(MADV_POPULATE_WRITE)
+        constexpr std::size_t kAhead = 64 * 1024 * 1024;
+        char* const data = buffer_.data();
+        std::size_t filled = 0;
+        std::unique_lock lock(mutex_);
+        while (!stopped_) {
+            const std::size_t target = capacity_ - offset_ < kAhead ? capacity_ : offset_ + kAhead;
+            if (filled >= target) {
+                wake_.wait(lock);
+                continue;
+            }
+            const std::size_t from = filled > offset_ ? filled : offset_;
+            lock.unlock();
+            // The buffer and its committed length are whole huge pages.
+            const bool done = madvise(data + from, target - from, MADV_POPULATE_WRITE) == 0;
+            lock.lock();
+            if (!done) {
+                return;
+            }
+            filled = target;
+        }
+#endif
+    }
+
     const InputBuffer& buffer_;
-    std::size_t filled_ = 0;
-    bool supported_ = true;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::size_t offset_ = 0;
+    std::size_t capacity_ = 0;
+    bool stopped_ = false;
+    // Last: it is joined before the members that it uses go.
+    std::jthread helper_;
 };
 
 // Reads to the end of the input.  `expected` is the size of a regular file
