@@ -423,11 +423,16 @@ class Faults(Folder):
                     self.assertEqual(done.returncode, -signal.SIGPIPE)
 
     def test_a_pipe_and_empty_inputs(self):
-        data = os.urandom(3 << 20)
-        self.write("data", data)
+        # A pipe of a few megabytes stays in a malloc block; a larger one
+        # moves to the buffer that grows in place, keeping what it held.
+        for size in (3 << 20, (40 << 20) + 5):
+            with self.subTest(size=size):
+                data = os.urandom(size)
+                self.write("data", data)
+                expected = self.digest("data")
+                self.assertEqual(self.run_ok("-j1", "-", "data", stdin=data),
+                                 f"{expected}  -\n{expected}  data\n")
         self.write("empty", b"")
-        expected = self.digest("data")
-        self.assertEqual(self.run_ok(stdin=data), f"{expected}  -\n")
         self.assertEqual(self.run_ok("empty", "-"), self.run_ok(stdin=b"").replace("-", "empty") +
                          self.run_ok(stdin=b""))
 
