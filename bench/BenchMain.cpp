@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BenchMain.cpp - the benchmark program: registers every subject, records the
 // clock figures a report needs to turn reference cycles into core cycles, and
 // hands over to Google Benchmark's command line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HashSubjects.hpp - every function under test behind one shape,
 // uint64_t(const char*, size_t), so that one benchmark loop serves them all.
 //

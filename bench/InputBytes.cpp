@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "InputBytes.hpp"
 
 #include "InputLengths.hpp"

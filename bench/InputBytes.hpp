@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // InputBytes.hpp - the one input buffer that every benchmark reads.
 #pragma once
 

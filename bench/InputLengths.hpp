@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // InputLengths.hpp - the input lengths every subject is measured at: each
 // boundary between two paths of the hashes under test (and of the peers), then
 // bulk sizes from the first cache level to well past the last.

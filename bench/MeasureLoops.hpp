@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MeasureLoops.hpp - the two ways a hash is timed, as Google Benchmark bodies.
 //
 // Throughput: independent calls on the same input, so the processor may

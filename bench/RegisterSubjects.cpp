@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RegisterSubjects.hpp"
 
 #include "Backends.hpp"

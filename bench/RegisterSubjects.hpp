@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RegisterSubjects.hpp - adds every subject to Google Benchmark's registry.
 #pragma once
 

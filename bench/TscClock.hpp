@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TscClock.hpp - the processor's time-stamp counter, for cycles-per-byte
 // figures where no core cycle counter can be read.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DOBJDUMP=<objdump> -DFILE=<object, archive or library> -DRULES=<rules.cmake>
 #       -DCONFIG=<build type> -P CheckArrangement.cmake
 #

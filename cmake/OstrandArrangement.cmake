@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # ostrand_add_arrangement_test(<name> <file> <rules.cmake>)
 # A test that reads the machine code of <file> (a generator expression is
 # fine) and checks it against the arrangement that <rules.cmake> describes;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # GoogleTest: the distribution's prebuilt package for native builds, or the
 # sources that Debian's googletest package installs for cross builds, which have
 # no prebuilt library for their target.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules and packages of Ostrand: the shared library with its SONAME
 # link, the static library OstrandStatic, the public headers, a CMake package
 # (find_package(Ostrand CONFIG) gives Ostrand::Ostrand and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows package: `cpack -G ZIP` in a Windows build directory (32-bit or
 # x64) makes a ZIP of what the install rules put in place, with CALLING.txt on calling the DLL
 # from C and from other languages, and the Python module beside the DLL.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # OstrandVersion.h: the project version, for C and C++, beside CityHash.h.
 # Built and subdirectory users find it through the module interface target,
 # installed users in the include directory.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Warnings as errors on every compiler the project builds with (g++, clang, MinGW).
 add_library(ostrand_warnings INTERFACE)
 target_compile_options(ostrand_warnings INTERFACE

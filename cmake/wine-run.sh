@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one Windows console program of the cross build under Wine, as ctest's
 # emulator: wine-run.sh WINEARCH WINEPREFIX PROGRAM [ARGUMENTS...]
 #

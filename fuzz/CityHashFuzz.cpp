@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CityHashFuzz.cpp - differential fuzz target: the three back-ends must give
 // the same bits from all six functions for every input, length, alignment and
 // seed, and none may read a byte outside the input.

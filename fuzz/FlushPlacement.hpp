@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FlushPlacement.hpp - a copy of the input whose last byte is the last byte of
 // its heap allocation, so that a read past the end lands in the allocator's
 // red zone and the address sanitizer reports it.

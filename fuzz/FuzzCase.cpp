@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FuzzCase.hpp"
 
 namespace city::fuzz {

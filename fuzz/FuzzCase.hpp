@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FuzzCase.hpp - how the fuzzer reads one case out of the bytes it is given.
 //
 // Layout of the fuzz data, every multi-byte field little-endian, missing

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the fuzzer's seed corpus: one case per path boundary of the six
 functions, in the layout that FuzzCase.hpp describes.  Deterministic, so the
 files only change when this list does."""

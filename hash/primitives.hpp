@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // primitives.hpp - what the three arrangements of the hash core share: the
 // constants that are operands and the one-line primitives.
 //

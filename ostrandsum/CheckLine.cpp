@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CheckLine.hpp"
 
 #include "Escaping.hpp"

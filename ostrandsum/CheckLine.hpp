@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line of a checksum list, in either form:
 //   GNU:  HASH  NAME     (or HASH *NAME, or HASH NAME: see ListState)
 //   BSD:  FUNCTION (NAME) = HASH

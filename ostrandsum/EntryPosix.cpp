@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry point on POSIX systems: arguments are bytes already, taken as
 // UTF-8 like every name ostrandsum handles.
 #include "Program.hpp"

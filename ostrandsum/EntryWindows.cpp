@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry point on Windows: a wide main, so that names in any script reach
 // the program whole whatever the console's code page; they are converted to
 // UTF-8, the form ostrandsum keeps every name in, and back to UTF-16 at each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names in checksum lines.  A name with a backslash, a line feed or a
 // carriage return is written with those three escaped (\\, \n, \r) and the
 // whole line starts with a backslash, so that every line of a list stays one

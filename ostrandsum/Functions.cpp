@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Functions.hpp"
 
 #include "CityHash.h"

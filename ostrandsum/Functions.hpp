@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The six hash functions as ostrandsum selects them: names, widths, seeds,
 // and the fixed-width hexadecimal form of their results.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole inputs, held at once: the hash functions read the end of a long input
 // before its start, so they cannot take it piece by piece.  Large regular
 // files are mapped; everything else is read into the worker's InputBuffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "InputBuffer.hpp"
 
 #include <cstdint>

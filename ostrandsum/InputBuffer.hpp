@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A growing byte buffer for inputs that are read rather than mapped: small
 // regular files, pipes, terminals and devices.  One per worker, reused from
 // file to file; it never zero-fills.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs on POSIX systems: open, fstat, then mmap for large regular files and
 // read for everything else.
 //

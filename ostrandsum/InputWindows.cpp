@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs on Windows: CreateFileW on the UTF-16 form of the name, then a file
 // mapping for large disk files and ReadFile for everything else.  Windows
 // refuses to shrink a file while a view of it is mapped, so a mapped input

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of ostrandsum, parsed as GNU programs parse theirs: short
 // options may be bundled (-zj4), long options abbreviated to any unique
 // start, arguments given as --opt=VALUE or as the next word, and "--" ends

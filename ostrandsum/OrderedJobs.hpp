@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs work(i, buffer) for i = 0 .. count-1 on up to `jobs` threads and hands
 // each result to emit(i, result) on the calling thread, in order of i, as soon
 // as it and all before it are done.  Each thread has an InputBuffer of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard output and standard error of ostrandsum.  Results go to standard
 // output through its buffer; a write that fails (a full disk, a closed pipe)
 // is remembered and reported once at the end, with exit code 1.

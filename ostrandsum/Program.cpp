@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Program.hpp"
 
 #include "CheckLine.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ostrandsum as a whole, apart from the platform's entry point: runs one
 // command line (the words after the program name, in UTF-8) and returns the
 // exit code: 0 when every input was read (and, checking, matched), 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WindowsText.hpp"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 and UTF-16 conversions for the Windows build: ostrandsum keeps every
 // name in UTF-8 and converts it at the system's wide-character calls.
 #pragma once

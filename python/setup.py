@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Builds the package ostrand: one compiled module, made from the inline
 back-end's source and the module's own, with nothing to load at run time.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures every hash function against xxHash and writes a report.
 #
 #   scripts/bench.sh [--out DIR] [--quick] [--steps LIST]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Configures, builds and tests one CMake preset (configure, build and test
 # presets share its name), with at most 8 parallel jobs.
 #   scripts/build-and-test.sh PRESET [extra configure arguments...]

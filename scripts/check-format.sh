@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a tracked C or C++ source differs from what clang-format makes of
 # it with the project's .clang-format.  The generated reference table is left
 # as its generator writes it.

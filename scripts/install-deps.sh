@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs, as root through apt-get, every Debian package the build and the
 # tests need, and only what is missing.  Safe to run again.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the optimised programs and runs the three of them one after the other
 # in one working folder, so that they time the same data folder and their
 # reports can be compared.  Standard input is at its end, so no program waits

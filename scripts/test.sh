@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and passes every test: the native suite, then the sanitizer, cross and
 # emulated suites.  Each stage is a script of its own in scripts/stages/.
 set -euo pipefail

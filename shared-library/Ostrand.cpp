@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ostrand.cpp - the shared library's arrangement of the hash core.
 //
 // Every composite step is a routine of its own: CITY_OWN_ROUTINE keeps it a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The measurements of bench/ostrandsum/run.sh, and the report they make.
 
 Every command runs `runs` times after one warm-up run; the report gives

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures ostrandsum beside xxhsum -H64 and -H3, b3sum and sha256sum: one
 # 4 GiB file in the page cache, 100,000 files of 1 to 4 KiB (ostrandsum with
 # its default jobs and with -j1), 1 GiB through a pipe, and peak resident

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Per-call cost and throughput of ostrand's compiled module beside the peers
 that Python users have at hand: python3-xxhash (a C extension) and hashlib's
 blake2b, and the ctypes module over the shared library (the old way in).

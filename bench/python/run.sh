@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Python benchmark: ostrand's compiled module beside python3-xxhash,
 # hashlib.blake2b and the ctypes module, run by the interpreter that the build
 # found (Debian's); writes docs/benchmarks/python.md.

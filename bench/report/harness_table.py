@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The harness programs' six averages side by side.
 
 Usage: harness_table.py [--terminal] ROUND_DIR

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Loading the figures that the report is made from.
 
 Suite figures come from Google Benchmark's JSON output of one or more runs

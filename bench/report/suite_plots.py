@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Plots made with gnuplot from the benchmark suite's figures: throughput
 against input length for the 64-bit, the 128-bit and the 32-bit functions,
 and small-key latency for the 64-bit functions.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Markdown sections made from the benchmark suite's figures, and the
 summary printed on the terminal.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """x64 against i686 Windows: the Windows timing loop's output of both builds as one Markdown table.
 
 Usage: windows_arch_table.py I686_TSV X64_TSV

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The i686 Windows figures: the Windows timing loop's output as Markdown.
 
 Usage: windows_table.py WINDOWS_TSV [--compiler TEXT] [--flags TEXT]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WindowsTimingLoop.cpp - the Windows figures of the benchmark suite, without
 // Google Benchmark: the in-process back-ends and the xxHash peers timed with
 // the performance counter, in the suite's two modes, median of repetitions.

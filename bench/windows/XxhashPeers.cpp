@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // xxHash built from its header in this translation unit, with the same
 // compiler and flags as the back-ends it is compared with.
 #include "XxhashPeers.hpp"

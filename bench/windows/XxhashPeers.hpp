@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // XxhashPeers.hpp - the xxHash peers of the Windows timing loop, each an
 // out-of-line routine of its own, so that they are called like the hashes
 // under test and never specialised for a length the compiler can see.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Common part of the Linux cross toolchains: Debian's GNU cross compiler for
 # OSTRAND_CROSS_TRIPLET, its root for headers and libraries, and qemu-user
 # (OSTRAND_CROSS_QEMU) as the emulator through which ctest runs every test

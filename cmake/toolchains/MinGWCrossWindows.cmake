@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The part of the two Windows toolchains that does not depend on the processor:
 # MinGW-w64 cross compilers, static run-time libraries, and Wine as the
 # emulator.  The including file sets OSTRAND_MINGW_TRIPLET and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit x86 Linux, cross-built with Debian's i686 GNU toolchain, where size_t
 # is 32 bits wide; tests run under qemu-i386.
 set(CMAKE_SYSTEM_PROCESSOR i686)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 64-bit big-endian IBM Z Linux, cross-built with Debian's s390x GNU toolchain:
 # the host on which the little-endian loads must byte-swap; tests run under
 # qemu-s390x.

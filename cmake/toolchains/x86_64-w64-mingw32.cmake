@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 64-bit x86 Windows (x64), cross-built with MinGW-w64 and run under 64-bit
 # Wine.
 set(CMAKE_SYSTEM_PROCESSOR AMD64)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console.hpp - the harness's only way to standard output and input.
 //
 // Every line goes out whole; on a terminal each line is flushed at its line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HarnessErrors.hpp"
 
 #include "Console.hpp"

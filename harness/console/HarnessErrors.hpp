@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HarnessErrors.hpp - the exception classes of the harness.
 //
 // No harness module catches an exception; the driver's one handler prints the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HashBench.hpp"
 
 #include "CityHashPerformanceTest.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HashBench.hpp - the main block of the three harness programs, which differ
 // only in the hash back-end that they are linked with.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The six timed passes and the report of six repetitions.
 #include "CityHashPerformanceTest.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CityHashPerformanceTest.hpp - times the six hash functions over one fixed
 // set of data blocks.
 //

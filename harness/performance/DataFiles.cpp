@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DataFiles.hpp"
 
 #include "Console.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DataFiles.hpp - the data folder's files: which entries are data files,
 // reading one block, and saving a generated set so that the folder holds it
 // whole or not at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DataFolderPlatform.hpp - the few operations on the data folder that differ
 // between POSIX and Windows.  Paths are std::filesystem::path throughout, so
 // that on Windows every name stays UTF-16 from listing to opening.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data folder's platform operations on POSIX systems.
 #if !defined(_WIN32)
 // Sizes and offsets of 64 bits on 32-bit systems too, so that a file of 2 GiB

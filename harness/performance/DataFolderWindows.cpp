@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data folder's platform operations on Windows: wide-character calls
 // throughout, and named mutexes where POSIX systems lock a folder.
 #if defined(_WIN32)

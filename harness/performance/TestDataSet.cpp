@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data set: listing the data folder, loading its files or generating and
 // saving new blocks, and releasing the set.
 #include "CityHashPerformanceTest.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CityHashUnitTest.hpp"
 
 #include "CityHash.h"

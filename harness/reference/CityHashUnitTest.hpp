@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CityHashUnitTest.hpp - the reference test: proves that the back-end the
 // program is built with computes all six hash functions bit for bit.
 //

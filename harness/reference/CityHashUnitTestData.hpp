@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CityHashUnitTestData.hpp - the reference table of the reference test.
 //
 // Row r holds the expected results for the slice ReferenceSliceOf(r) of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ReferenceInputs.hpp - what the reference test hashes: the contents of the
 // test buffer, the slice of each table row, and the seeds.
 //

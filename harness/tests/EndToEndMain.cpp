@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end-to-end test runner:
 //   hashbench_e2e_tests --program <path> [gtest options]
 // The cases that apply to a program are chosen with --gtest_filter.

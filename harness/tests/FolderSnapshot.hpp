@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FolderSnapshot.hpp - what a folder holds, entry by entry, so that a test can
 // show that a run changed nothing that was already on disk.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A harness program run as a process, in a fresh working folder, with
 // standard input at its end: its whole report, its exit code and the data
 // folder it leaves behind.

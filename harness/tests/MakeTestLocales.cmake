@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Makes the locales de_DE.UTF-8 (a decimal comma) and ps_AF.UTF-8 (U+066B,
 # two bytes) unless they are installed.  Never fails: where one cannot be made
 # (no root, no locale sources, not Linux) the test that needs it skips itself.

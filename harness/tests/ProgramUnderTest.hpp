@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ProgramUnderTest.hpp - the harness program that the end-to-end tests run,
 // given on the test runner's command line.
 #pragma once

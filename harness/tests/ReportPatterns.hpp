@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ReportPatterns.hpp - the lines a harness program prints, as one regular
 // expression per line, so that a report can be compared line by line with
 // its times left open.

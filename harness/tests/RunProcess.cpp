@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RunProcess.hpp"
 
 #include <atomic>

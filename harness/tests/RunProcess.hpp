@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RunProcess.hpp - runs a harness program as a process of its own, the way a
 // user starts it from a console, and collects what it wrote.
 #pragma once

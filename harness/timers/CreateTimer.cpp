@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CreateTimer.hpp"
 
 #include "Console.hpp"

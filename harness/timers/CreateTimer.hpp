@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CreateTimer.hpp - picks the first timer source that works.
 #pragma once
 

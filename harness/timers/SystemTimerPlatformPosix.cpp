@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timer platform where there is no kernel32: stand-ins over the monotonic
 // clock that give the results the timers rely on.
 #include "TimerPlatform.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timer platform of Windows: the kernel32 functions behind the table.
 #include "TimerPlatform.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TimerPlatform.hpp - the system counters the timers read, as a table of
 // functions that tests can replace.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // i_Timer.hpp - the timer interface of the harness.
 //
 // A timer is a free-running count and the rate at which it advances.  A caller

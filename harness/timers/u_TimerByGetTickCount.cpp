@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "u_TimerByGetTickCount.hpp"
 
 #include "TimerPlatform.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // u_TimerByGetTickCount.hpp - a timer over the 32-bit millisecond tick.  It
 // cannot fail, so it is the last resort of CreateTimer.
 #pragma once

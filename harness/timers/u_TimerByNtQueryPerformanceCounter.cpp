@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "u_TimerByNtQueryPerformanceCounter.hpp"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // u_TimerByNtQueryPerformanceCounter.hpp - a timer over the counter that
 // ntdll's NtQueryPerformanceCounter reports, found by name at run time.
 #pragma once

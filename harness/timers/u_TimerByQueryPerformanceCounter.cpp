@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "u_TimerByQueryPerformanceCounter.hpp"
 
 #include "TimerPlatform.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // u_TimerByQueryPerformanceCounter.hpp - a timer over the performance counter.
 #pragma once
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * CityHash.h - the module interface of the hash core.
  *

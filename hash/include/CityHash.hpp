@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CityHash.hpp - C++ overloads of the six hash functions of CityHash.h over
 // any contiguous range of bytes, for C++17 and later.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CityHashInline.cpp - the inline back-end of the module interface.
 //
 // Arrangement: each public function is one self-contained body.  The composite

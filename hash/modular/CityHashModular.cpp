@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CityHashModular.cpp - the modular back-end: the six functions cut into
 // small routines, with the constants kept in variables.
 //

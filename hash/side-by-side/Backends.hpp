@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Backends.hpp - the three back-ends of the module interface side by side in
 // one process: the inline and the modular back-end compiled under prefixed
 // names, and the shared library Ostrand under the real names.  Used by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three back-ends agree bit for bit: random inputs at every length up to
 // 4096, random alignments and random seeds.
 #include "HashTestSupport.hpp"

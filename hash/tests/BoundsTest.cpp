@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // No function reads a byte outside its input: each input sits flush against
 // an inaccessible page, on its right and then on its left, and every function
 // of every back-end hashes it.  A stray read faults and ends the test.

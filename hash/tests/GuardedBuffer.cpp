@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "GuardedBuffer.hpp"
 
 #include <cstring>

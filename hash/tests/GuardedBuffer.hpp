@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GuardedBuffer.hpp - a buffer placed flush against an inaccessible page, so
 // that reading one byte past its end (or before its start) faults.
 #pragma once

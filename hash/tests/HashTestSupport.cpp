@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HashTestSupport.hpp"
 
 #include "ReferenceInputs.hpp"

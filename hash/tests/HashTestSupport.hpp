@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HashTestSupport.hpp - what the hash tests share: the reference buffer, the
 // seeds of the published vectors, and one way to call any of the six
 // functions of any back-end by name.

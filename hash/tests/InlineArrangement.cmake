@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The inline back-end: each public function one body, the byte reversals
 # (the processor's byte swap) and CityMurmur the only routines beside them,
 # every constant an operand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every published result, checked against every back-end.
 #include "HashTestSupport.hpp"
 

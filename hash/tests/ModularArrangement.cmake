@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The modular back-end: the 32-byte mixing step in both forms, CityMurmur,
 # Hash32Len0to4 and Mul64 routines of their own; every 64-bit product a call
 # of Mul64; k0, k1, k2, c1, c2 loaded from variables, never immediates (32-bit

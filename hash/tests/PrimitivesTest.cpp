@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared one-line primitives: little-endian loads at any address on any
 // host, and right rotations.
 #include "primitives.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Properties every back-end must have beyond the published values: the
 // relations between the seeded and unseeded functions, path boundaries,
 // alignment independence, and the byte readings that tell the paths apart.

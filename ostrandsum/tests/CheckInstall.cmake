@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the programs into a fresh prefix and checks that ostrandsum and its
 # manual page land where users look for them, and that the installed program
 # runs and binds no library of this project.

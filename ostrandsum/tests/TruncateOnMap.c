@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Preloaded into ostrandsum by its tests: truncates the file named by
  * OSTRANDSUM_TRUNCATE_ON_MAP to nothing as soon as a file is mapped, so that

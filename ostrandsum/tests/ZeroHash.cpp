@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints CityHash32 and CityHash64 of N zero bytes, N from the command line,
 // as the tests' reference for an input above 4 GiB.  The zero bytes are
 // fresh anonymous memory, which costs no memory until written.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """ostrandsum as a user runs it: results, lists, options and faults.
 
 Run by ctest, with the program and what the build knows in the environment:

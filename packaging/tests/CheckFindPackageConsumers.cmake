@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the C and the C++ consumer against the installed prefix through
 # find_package(Ostrand <version> EXACT CONFIG), on the shared and on the static
 # library, and checks what they print; the static one needs no library at run

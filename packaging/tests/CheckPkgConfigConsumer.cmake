@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiles the C consumer with the flags that pkg-config gives from the
 # installed prefix, and checks what it prints, started without any help to
 # the loader: through ostrand.pc with the library's directory as run path,

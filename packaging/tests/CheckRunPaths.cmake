@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DOBJDUMP=<objdump> [-DFILES=<file;...>] [-DDIRS=<dir;...>] [-DNONE=<file;...>]
 #       -P CheckRunPaths.cmake
 #

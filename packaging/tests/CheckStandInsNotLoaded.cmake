@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DOBJDUMP=<objdump> -DPROGRAM=<file> -DSTAND_IN=<shared library> -DWORK_DIR=<dir>
 #       -P CheckStandInsNotLoaded.cmake
 #

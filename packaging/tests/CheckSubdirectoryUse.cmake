@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Takes the project in as a subdirectory of another project: the consumer
 # links Ostrand::Ostrand and prints its vectors, no test of the project is
 # registered and nothing is installed.

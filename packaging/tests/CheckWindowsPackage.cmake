@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Makes the Windows ZIP package (32-bit or x64), checks that it holds the deliverables, and
 # uses nothing but the unpacked package as its users do:
 #   - the commands of CALLING.txt, as written, in the package's root folder

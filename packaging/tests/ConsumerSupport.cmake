@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers of the consumer tests (cmake -P scripts).
 cmake_policy(VERSION 3.25)
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into a fresh prefix and checks the layout: the shared
 # library with its SONAME and linker-name links, the static library, the
 # public headers, the CMake and pkg-config packages, the licence, and installed

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A shared library that stands in, under another library's file name, for a
  * library that a program needs: planted in the working directory, it must

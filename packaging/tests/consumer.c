@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A C99 user of Ostrand: prints the library's version and two published
  * vectors, CityHash64 of the empty input and CityHash32 of the byte e4.

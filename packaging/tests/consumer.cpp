@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A C++20 user of Ostrand through the overloads of CityHash.hpp: prints two
 // published vectors, CityHash128 of the empty input and CityHash64 of the
 // byte e4.

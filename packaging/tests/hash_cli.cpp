@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hash_cli: the six functions of the in-process back-ends and of the shared
 // library, over inputs read from standard input, for tests written in other
 // languages.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the fenced blocks of README.md as they are written.
 
 The convention, for whoever adds a block to the README

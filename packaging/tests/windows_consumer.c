@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A C99 user of the Windows package: all six functions over the one byte e4,
  * with the seeds of the published vectors, on one line.  The two 128-bit

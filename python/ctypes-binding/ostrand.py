@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The CityHash 1.1 hash functions of the shared library Ostrand, for Python.
 
 This module calls a given Ostrand library (Ostrand.dll, libOstrand) through

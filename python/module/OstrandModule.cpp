@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OstrandModule.cpp - the compiled module ostrand._ostrand: the six hash
 // functions of the inline back-end for Python, over the bytes of any
 // C-contiguous object with the buffer protocol.

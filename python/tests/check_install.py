@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Installs the package as a user would and imports it from outside the source tree.
 
     check_install.py prefix --cmake CMAKE --build BUILD --site SITE --version V --work DIR

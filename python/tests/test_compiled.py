@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What only the compiled package has: its version, its stubs, its argument
 errors, and hashing without the GIL from 64 KiB on."""
 

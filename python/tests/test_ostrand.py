@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What every Python module ostrand offers, the compiled package and the ctypes
 module alike: the published vectors, the bytes-like inputs and seeds that it
 takes and refuses, and agreement with the C back-ends and the shared library.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The differential fuzzer for a bounded time with a fixed seed, starting from
 # the seed corpus in fuzz/corpus.  Any finding (a disagreement of the
 # back-ends, a stray read, undefined behaviour, a crash) fails the stage and

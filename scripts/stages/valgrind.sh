@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One end-to-end run of each harness program under valgrind's memcheck, in a
 # fresh working folder with standard input at its end: no memory error and no
 # leak of any kind.  The first program generates the data folder, the other

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A Windows build, cross-built with MinGW-w64, and its whole test suite under
 # Wine: scripts/stages/windows.sh [PRESET], by default windows-i686, the
 # 32-bit build; windows-x86_64.sh runs it for the 64-bit one.  One Wine server

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DNM=<nm> -DLIBRARY=<file> -P CheckExports.cmake
 #
 # The library's dynamic symbol table defines exactly the six hash functions,

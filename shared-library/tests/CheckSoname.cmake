@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DOBJDUMP=<objdump> -DLIBRARY=<file> -DPROGRAM=<file> -DSONAME=<name> -P CheckSoname.cmake
 #
 # The library carries the SONAME, a program built with the library back-end

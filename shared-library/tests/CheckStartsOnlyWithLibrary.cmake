@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DPROGRAM=<file> -DSONAME=<name> -DLACKING_LIBRARY=<file> -DMISSING_NAME=<name>
 #       -DMARKER=<line> -DWORK_DIR=<dir> [-DEMULATOR=<list>] -P CheckStartsOnlyWithLibrary.cmake
 #

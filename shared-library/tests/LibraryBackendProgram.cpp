@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program built with the library back-end.  The first thing main does is
 // print its start marker, so the marker on standard output shows that the
 // program got as far as running its own code.  It then calls all six imports

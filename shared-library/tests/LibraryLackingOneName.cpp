@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the shared library with the same SONAME that defines five of
 // the six functions: CityHash128WithSeed is missing.  A program built with the
 // library back-end binds every name when it starts, so it must refuse to start

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The shared library: every composite step a routine of its own, the one-line
 # primitives expanded, byte reversals by the processor's byte swap.  Routines
 # go by name and parameter count, so that the two forms of the 32-byte mixing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An input above 4 GiB, hashed by every function of every back-end: the
 // lengths, offsets and block counts of the long paths must not wrap at 32
 // bits on a 64-bit build.  The three back-ends must agree, and the result

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ChildProcess.hpp - runs a program as a child process in a working folder of
 // the caller's choice, with standard input at its end, standard output in one
 // of the states the fault tests need, and a deadline.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data folder under concurrency, interruption and hostile entries: a run
 // never takes a partial or foreign data set, never writes through a link,
 // never waits on a special file, and never prints a name that breaks its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FaultFixture.hpp"
 
 #include "ProgramUnderTest.hpp"

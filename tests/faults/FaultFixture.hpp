@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FaultFixture.hpp - what the fault tests share: a working folder of their
 // own per case, a run of the program in it, and the reports and data sets a
 // run may leave.

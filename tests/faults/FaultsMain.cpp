@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fault test runner:
 //   harness_fault_tests --program <path> [--emulator-word <word>]... [gtest options]
 // The emulator words, in order, make the command that runs the program in a

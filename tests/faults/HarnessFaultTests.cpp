@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A harness program run as a process while something around it is broken:
 // an unreadable or special data file, a data folder that cannot be made, a
 // disk that fills up, a standard output that cannot be written, a data file

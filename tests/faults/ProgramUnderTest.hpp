@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ProgramUnderTest.hpp - the harness program that the fault tests run, and
 // the emulator that runs it in a cross build, both from the command line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SizeLimitedFileSystem.hpp - a small memory file system mounted on a folder
 // for the lifetime of the object, so that writing into it runs out of space
 // for real.  Mounting needs the right to mount (root in most containers);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Console.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main block run in-process over timer sources that the test scripts:
 // the first two fail, so both timers fall back to the millisecond tick, whose
 // readings the test chooses.

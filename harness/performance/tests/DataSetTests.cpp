@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Listing, loading and generating the data set in the data folder.
 #include "CityHashPerformanceTest.hpp"
 #include "DataFiles.hpp"

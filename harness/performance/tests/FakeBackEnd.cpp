@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FakeBackEnd.hpp"
 
 namespace harness::testing_support {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the hash back-end, linked into the test program in place of
 // a real one: it records every call and returns values that depend on the
 // block and the seeds, so that seed chaining can be checked.

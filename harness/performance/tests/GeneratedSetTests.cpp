@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving a generated set: whole or not at all, whoever else saves at the same
 // time, and what an interrupted save leaves behind.
 #include "CityHashPerformanceTest.hpp"

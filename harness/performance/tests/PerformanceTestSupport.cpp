@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PerformanceTestSupport.hpp"
 
 #include "CityHashPerformanceTest.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the performance tests share: a private working folder per test, file
 // helpers, fake timers and output capture.
 #pragma once

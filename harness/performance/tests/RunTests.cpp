@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timed passes and the report of a whole run, over the fake back-end.
 #include "CityHashPerformanceTest.hpp"
 #include "Console.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // generate-reference-table: writes the source of the reference table
 // (CityHashUnitTestData.cpp) to the file named by its first argument and, when
 // a second one is given, the same vectors as JSON (VectorFile.hpp) to that.

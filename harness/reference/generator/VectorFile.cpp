@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VectorFile.hpp"
 
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VectorFile.hpp - the reference vectors as a JSON file, for other
 // implementations to check themselves against: how the test buffer is
 // generated, and for every row of the reference table its slice, its seeds and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CapturedOutput.hpp - the lines that a piece of harness code writes to
 // standard output.
 #pragma once

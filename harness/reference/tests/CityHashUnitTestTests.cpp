@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference test run against a correct back-end.
 #include "CapturedOutput.hpp"
 #include "CityHashUnitTest.hpp"

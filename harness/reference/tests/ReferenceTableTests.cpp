@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The committed reference table holds every independently known result at its
 // row and column, and the shape that the test relies on.
 #include "CityHashUnitTestData.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A back-end behind the module interface whose every result is wrong, yet
 // tells which function produced it and what it was given: the unseeded
 // functions return a tag plus the length, the seeded ones their seed (both

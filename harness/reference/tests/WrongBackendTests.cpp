@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference test run against a back-end whose every result is wrong
 // (WrongBackend.cpp): every check fails, is printed once and counted once.
 #include "CapturedOutput.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FakeTimerPlatform.hpp"
 
 namespace harness::testing_support {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A timer platform whose every answer a test sets, and which records what it
 // was asked.
 #pragma once

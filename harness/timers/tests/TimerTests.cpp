@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three timers and CreateTimer's choice between them, over a fake
 // platform, and a smoke run over the system's own counters.
 #include "CreateTimer.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CityHash.hpp as its users compile it, in C++17 and in C++20: which argument
 // types the six overloads take and which they refuse (checked at compile
 // time), and that every accepted form of a binary key with zero bytes in it

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * CityHash.h read by a C90 compiler with every warning as an error: the
  * inline helpers take the compiler's own keyword or none, and the header

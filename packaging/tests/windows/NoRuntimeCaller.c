@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A Windows program without a C run-time library, as an MSVC-style toolchain
  * links it: its own entry point, imports from Ostrand.dll and kernel32.dll

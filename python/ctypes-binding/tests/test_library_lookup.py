@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Where the module finds the library: OSTRAND_LIBRARY, beside the module, the loader's path.
 
 Each case imports a copy of the module in a fresh interpreter, in a folder of

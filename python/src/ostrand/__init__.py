@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The CityHash 1.1 hash functions for Python, compiled in.
 
 Six functions over the bytes of any C-contiguous object with the buffer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calls the six functions of Ostrand.dll declared without the import
 // declaration, so that the linker routes every call through a stub of the
 // program's own ("jmp *slot"): the program that the check of direct library

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * CdeclCallThunks.S - calls one entry point of the shared library by hand, as
  * a 32-bit cdecl caller does, and records what the callee left behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CdeclCallThunks.hpp - the hand-written cdecl calls of CdeclCallThunks.S and
 // what each records about the callee.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The six exports of the x64 shared library, called by hand through the
 // Microsoft x64 convention: each is looked up by name and by ordinal, called
 // with published inputs, and checked for its result and for everything the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The published results, the caller's buffers, the export table's own test
 // and the test program's main().
 #include "PublishedCalls.hpp"

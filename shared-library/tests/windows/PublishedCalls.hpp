@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PublishedCalls.hpp - what the ABI tests of the two Windows builds share: the
 // six exports with their ordinals, published inputs and results for each, the
 // caller's input and result area, and the library under test.

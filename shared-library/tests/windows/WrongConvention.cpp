@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WrongConvention.cpp - a library with the right names, ordinals and results
 // but the wrong 32-bit convention, for the ABI test to reject: the four
 // narrow functions are stdcall (the callee removes every argument) and the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * WrongConventionX64.S - a library with the right names, ordinals and
  * results but calls that break the x64 convention, one fault per export, for

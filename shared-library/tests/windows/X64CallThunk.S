@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * X64CallThunk.S - calls one entry point of the shared library by hand, as a
  * caller under the Microsoft x64 convention does, and records what the callee

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // X64CallThunk.hpp - the hand-written x64 call of X64CallThunk.S and what it
 // records about the callee.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Reads the export and import tables of the Windows build with the cross
 # objdump and checks them.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a harness program of the Windows build under the emulator, in a fresh
 # working folder with standard input at its end, for what only the Windows
 # build shows:
