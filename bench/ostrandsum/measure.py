@@ -91,6 +91,37 @@ def cpu_model():
     return platform.processor() or "?"
 
 
+def targets_section(cached, files, pipe):
+    """The project's targets for ostrandsum against the figures of this run."""
+    def verdict(value, goal, higher_is_better=True):
+        met = value >= goal if higher_is_better else value <= goal
+        if met:
+            return "met"
+        short = (goal - value) / goal if higher_is_better else (value - goal) / goal
+        return f"missed by {short * 100:.0f} %"
+
+    ours = "ostrandsum -a 64"
+    rows = []
+    value = cached["xxhsum -H64"][0] / cached[ours][0]
+    rows.append(("4 GiB cached: ≥ 1.3 × `xxhsum -H64`", f"{value:.2f} ×", verdict(value, 1.3)))
+    value = cached["xxhsum -H3"][0] / cached[ours][0]
+    rows.append(("4 GiB cached: ≥ `xxhsum -H3`", f"{value:.2f} ×", verdict(value, 1.0)))
+    value = files["xxhsum -H64"][0] / files[ours][0]
+    rows.append(("100,000 files, default jobs: ≥ 3 × `xxhsum -H64` files/s", f"{value:.2f} ×",
+                 verdict(value, 3.0)))
+    value = files[ours + " -j1"][0] / files["xxhsum -H64"][0]
+    rows.append(("100,000 files, one job: per file ≤ 1.2 × `xxhsum -H64`", f"{value:.2f} ×",
+                 verdict(value, 1.2, higher_is_better=False)))
+    value = pipe["xxhsum -H64"][0] / pipe[ours][0]
+    rows.append(("1 GiB piped: ≥ `xxhsum -H64`", f"{value:.2f} ×", verdict(value, 1.0)))
+    anon = cached[ours][2] / 1024
+    rows.append(("4 GiB cached: memory beyond the mapped file < 16 MiB", f"{anon:.1f} MiB",
+                 verdict(anon, 16.0, higher_is_better=False)))
+    lines = ["## Targets", "", "| Target | This run | |", "|---|---:|---|"]
+    lines += [f"| {target} | {value} | {result} |" for target, value, result in rows]
+    return lines
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -202,7 +233,15 @@ def main():
     lines += [
         "",
         "ostrandsum holds a piped input whole (the hash reads the end of a long input "
-        "before its start), so its peak RSS there is the input's size.",
+        "before its start), so its peak RSS there is the input's size, plus the "
+        "up to 64 MiB that a helper thread fills in ahead of the reads. The other tools "
+        "hash the stream as it comes, in a buffer that stays in the processor's cache; "
+        "ostrandsum copies it into fresh memory and hashes it only at its end, so the "
+        "pipe decides how close it comes.",
+        "",
+    ]
+    lines += targets_section(cached, files, pipe)
+    lines += [
         "",
         "![Throughput](ostrandsum-throughput.png)",
         "",
