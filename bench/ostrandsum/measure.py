@@ -234,10 +234,12 @@ def main():
         "",
         "ostrandsum holds a piped input whole (the hash reads the end of a long input "
         "before its start), so its peak RSS there is the input's size, plus the "
-        "up to 64 MiB that a helper thread fills in ahead of the reads. The other tools "
-        "hash the stream as it comes, in a buffer that stays in the processor's cache; "
-        "ostrandsum copies it into fresh memory and hashes it only at its end, so the "
-        "pipe decides how close it comes.",
+        "up to 64 MiB that a helper thread fills in ahead of the reads. Every reader here "
+        "keeps pace with the writer (`cat` copies each byte twice, into its buffer and "
+        "into the pipe); the other tools have hashed all but the last piece when the "
+        "input ends, while ostrandsum can start only then, as the hash begins with the "
+        "input's last 64 bytes. Its hash of the whole input from memory, about 0.09 s "
+        "for 1 GiB, is what it can lag by.",
         "",
     ]
     lines += targets_section(cached, files, pipe)
