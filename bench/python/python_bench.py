@@ -10,12 +10,13 @@ after the run is part of the report.
 
 import argparse
 import hashlib
-import importlib.util
+import importlib.machinery
 import os
 import platform
 import statistics
 import sys
 import timeit
+import types
 
 import xxhash
 
@@ -29,9 +30,10 @@ MIB = 1 << 20
 def load_ctypes_module(path, library):
     """The ctypes module from its file, over the given library, as ostrand_ctypes."""
     os.environ["OSTRAND_LIBRARY"] = library
-    spec = importlib.util.spec_from_file_location("ostrand_ctypes", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    loader = importlib.machinery.SourceFileLoader("ostrand_ctypes", path)
+    module = types.ModuleType(loader.name)
+    module.__file__ = path
+    loader.exec_module(module)
     return module
 
 
