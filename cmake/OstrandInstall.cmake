@@ -28,14 +28,12 @@ if(WIN32)
     # At the root of the ZIP, beside CALLING.txt, where Windows users look.
     install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt
         COMPONENT documentation)
-else()
-    install(FILES "${PROJECT_SOURCE_DIR}/LICENSE"
-        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/ostrand" COMPONENT documentation)
-endif()
-if(WIN32)
     # The ordinals, for linkers and languages that bind by module definition.
     install(FILES "${PROJECT_SOURCE_DIR}/shared-library/Ostrand.def"
         DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
+else()
+    install(FILES "${PROJECT_SOURCE_DIR}/LICENSE"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/ostrand" COMPONENT documentation)
 endif()
 
 install(EXPORT OstrandTargets

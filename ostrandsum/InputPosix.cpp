@@ -210,18 +210,21 @@ private:
     void Fill() {
 #if defined(MADV_POPULATE_WRITE)
         constexpr std::size_t kAhead = 64 * 1024 * 1024;
+        // The buffer and its committed length are whole huge pages; each call
+        // covers whole ones too, as madvise wants a page-aligned start.
+        constexpr std::size_t kHugePage = 2 * 1024 * 1024;
         char* const data = buffer_.data();
         std::size_t filled = 0;
         std::unique_lock lock(mutex_);
         while (!stopped_) {
-            const std::size_t target = capacity_ - offset_ < kAhead ? capacity_ : offset_ + kAhead;
+            const std::size_t ahead = (offset_ + kAhead + kHugePage - 1) / kHugePage * kHugePage;
+            const std::size_t target = ahead < capacity_ ? ahead : capacity_;
             if (filled >= target) {
                 wake_.wait(lock);
                 continue;
             }
-            const std::size_t from = filled > offset_ ? filled : offset_;
+            const std::size_t from = (filled > offset_ ? filled : offset_) / kHugePage * kHugePage;
             lock.unlock();
-            // The buffer and its committed length are whole huge pages.
             const bool done = madvise(data + from, target - from, MADV_POPULATE_WRITE) == 0;
             lock.lock();
             if (!done) {

@@ -163,7 +163,8 @@ Function ParseAlgorithm(std::string_view text) {
 unsigned ParseJobs(std::string_view text) {
     const auto value = ParseNumber(text, 64, 0);
     constexpr std::uint64_t kMostJobs = 1024;
-    if (!value || text.starts_with("0x") || value->second == 0 || value->second > kMostJobs) {
+    if (!value || text.find_first_not_of("0123456789") != std::string_view::npos ||
+        value->second == 0 || value->second > kMostJobs) {
         throw UsageError("option --jobs: '" + std::string(text) + "' is not a number from 1 to " +
                          std::to_string(kMostJobs));
     }

@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Fails when a tracked source file does not begin with the one-line licence
 # identifier, as a comment of its language, after a shebang if it has one:
-#   C, C++ and assembly (*.c *.h *.cpp *.hpp *.inc *.S *.h.in)
+#   C++ (*.cpp *.hpp *.inc)
 #       // SPDX-License-Identifier: MIT     or  /* SPDX-License-Identifier: MIT */
-#       (headers that C90 compilers read, *.h and *.c, take the second form)
+#   C and assembly (*.c *.h *.h.in *.S), which C90 compilers and the assembler's
+#   preprocessor read
+#       /* SPDX-License-Identifier: MIT */
 #   CMake (CMakeLists.txt *.cmake *.cmake.in), shell (*.sh, and extensionless
 #   files whose shebang names a shell), Python (*.py)
 #       # SPDX-License-Identifier: MIT
@@ -62,7 +64,7 @@ while IFS= read -r -d '' file; do
     checked=$((checked + 1))
     line=$(first_line "$file")
     case "$kind:$line" in
-        c:'/* SPDX-License-Identifier: MIT */' | c:'// SPDX-License-Identifier: MIT') ;;
+        c:'/* SPDX-License-Identifier: MIT */') ;;
         cxx:'// SPDX-License-Identifier: MIT' | cxx:'/* SPDX-License-Identifier: MIT */') ;;
         hash:'# SPDX-License-Identifier: MIT') ;;
         *)

@@ -5,6 +5,7 @@
 #include "DataFolderPlatform.hpp"
 #include "HarnessErrors.hpp"
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -65,12 +66,12 @@ std::string UniqueOfScratchName(const fs::path& name, const fs::path& stem,
 // "0.cht" to "255.cht": the only names that a scratch folder holds.
 bool IsGeneratedFileName(const fs::path& name) {
     const std::string text = Utf8Of(name);
-    for (std::size_t n = 0; n <= kLargestGeneratedIndex; ++n) {
-        if (text == std::to_string(n) + std::string(kDataFileExtension)) {
-            return true;
-        }
-    }
-    return false;
+    std::size_t index = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    // Written back, the number must give the very name: no sign, no leading
+    // zero, nothing after the extension.
+    return error == std::errc() && end != text.data() && index <= kLargestGeneratedIndex &&
+           name == GeneratedFileName(index);
 }
 
 bool IsRealFolder(const fs::path& path) {
@@ -279,8 +280,6 @@ GeneratedSetWriter::GeneratedSetWriter(const std::string& folder) : FPaths(folde
     } else if (!platform::MakeFolders(FPaths.parent, FWhyNotSaving)) {
         return;
     }
-    RemoveLeftoverScratchFolders(folder);
-
     const fs::path location = FInsideFolder ? FPaths.folder : FPaths.parent;
     FClaim = std::make_unique<Claim>();
     platform::Status status = 0;
@@ -325,7 +324,7 @@ void GeneratedSetWriter::Write(std::size_t index, const char* data, std::int32_t
 }
 
 bool GeneratedSetWriter::Publish() {
-    if (const platform::Status status = platform::SyncWrittenFiles(FScratch); status != 0) {
+    if (const platform::Status status = platform::SyncFolder(FScratch); status != 0) {
         throw EFileError("Cannot write data folder " + QuotedName(FPaths.folder) + ": " +
                          platform::Reason(status));
     }

@@ -35,12 +35,10 @@ bool MakeFolders(const std::filesystem::path& folder, std::string& reason);
 // be written whole is removed again.
 Status WriteNewFile(const std::filesystem::path& path, const char* data, std::size_t size);
 
-// Brings every file written into `folder` to the disk, with its entries, so
-// that a set published afterwards survives a crash whole.
-Status SyncWrittenFiles(const std::filesystem::path& folder);
-
-// Flushes a folder's entries to the disk where the platform needs it.
-void SyncFolder(const std::filesystem::path& folder);
+// Flushes a folder's entries to the disk where the platform needs it (the
+// files themselves were flushed as they were written), so that a set
+// published afterwards survives a crash whole.
+Status SyncFolder(const std::filesystem::path& folder);
 
 // Renames `from` to `to` unless `to` exists; never replaces anything.
 Status MoveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -8,7 +8,6 @@
 #endif
 #include "DataFolderPlatform.hpp"
 
-#include "Console.hpp"
 #include "DataFiles.hpp"
 #include "HarnessErrors.hpp"
 
@@ -16,7 +15,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <random>
 #include <string_view>
 #include <system_error>
@@ -165,20 +163,12 @@ Status WriteNewFile(const fs::path& path, const char* data, std::size_t size) {
     return status;
 }
 
-Status SyncWrittenFiles(const fs::path& folder) {
-    // The files were flushed as they were written; their entries now.
+Status SyncFolder(const fs::path& folder) {
     const Descriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.Get() < 0) {
         return errno;
     }
     return fsync(fd.Get()) == 0 || errno == EINVAL ? 0 : errno;
-}
-
-void SyncFolder(const fs::path& folder) {
-    const Descriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() >= 0) {
-        fsync(fd.Get());
-    }
 }
 
 Status MoveWithoutReplacing(const fs::path& from, const fs::path& to, bool isFolder) {
@@ -220,9 +210,16 @@ Status ScratchClaim::Create(const fs::path& path, const std::string&) {
         return errno;
     }
     // Until the lock below is taken the folder is empty, which a sweeper
-    // takes for a folder being set up.
+    // takes for a folder being set up.  A sweeper holds the lock only while
+    // it looks, so the claim waits for it rather than giving up.
     FDescriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (FDescriptor < 0 || flock(FDescriptor, LOCK_EX | LOCK_NB) != 0) {
+    int locked = -1;
+    if (FDescriptor >= 0) {
+        do {
+            locked = flock(FDescriptor, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+    }
+    if (locked != 0) {
         const Status status = errno;
         Release();
         rmdir(path.c_str());

@@ -201,14 +201,11 @@ Status WriteNewFile(const fs::path& path, const char* data, std::size_t size) {
     return status;
 }
 
-Status SyncWrittenFiles(const fs::path&) {
-    // Every file was flushed as it was written.
+Status SyncFolder(const fs::path&) {
+    // Every file was flushed as it was written, and the file system keeps its
+    // own entries consistent; a moved name is on the disk once the move
+    // returns with MOVEFILE_WRITE_THROUGH.
     return 0;
-}
-
-void SyncFolder(const fs::path&) {
-    // The file system keeps its own entries consistent; a moved name is on
-    // the disk once the move returns with MOVEFILE_WRITE_THROUGH.
 }
 
 Status MoveWithoutReplacing(const fs::path& from, const fs::path& to, bool) {

@@ -113,10 +113,10 @@ bool ListTestDataFiles(const std::string& folder, std::vector<fs::path>& list) {
 }
 
 void LoadTestData(const std::string& folder) {
+    data_files::RemoveLeftoverScratchFolders(folder);
     if (!LoadDataFiles(folder)) {
         GenerateTestData(folder);
     }
-    data_files::RemoveLeftoverScratchFolders(folder);
 }
 
 void FreeTestData() {

@@ -194,6 +194,8 @@ class UsageErrors(Folder):
             (["-a"], "'a'"),
             (["-j", "0", "a"], "--jobs"),
             (["--jobs=x", "a"], "--jobs"),
+            (["-j", "0x4", "a"], "--jobs"),
+            (["-j", "0X4", "a"], "--jobs"),
             (["--quiet", "a"], "--quiet"),
             (["--strict", "a"], "--strict"),
             (["-c", "--tag", "a"], "--tag"),

@@ -16,15 +16,6 @@ foreach(module IN ITEMS ostrand ostrand-static)
     if(NOT version STREQUAL VERSION)
         message(FATAL_ERROR "${module}.pc gives version '${version}', the project is ${VERSION}")
     endif()
-    execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs ${module} OUTPUT_VARIABLE flags
-        OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    separate_arguments(flags UNIX_COMMAND "${flags}")
-    if(module STREQUAL "ostrand")
-        execute_process(COMMAND "${PKG_CONFIG}" --variable=libdir ${module} OUTPUT_VARIABLE libdir
-            OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-        list(APPEND flags "-Wl,-rpath,${libdir}")
-    endif()
-
     set(program "${WORK_DIR}/pkg-config-consumer-${module}")
     if(module STREQUAL "ostrand-static" AND C_FLAGS MATCHES "-fsanitize=")
         # A sanitized C++ object needs the sanitizers' C++ run-time, which
@@ -41,6 +32,14 @@ foreach(module IN ITEMS ostrand ostrand-static)
         run_checked("linking with ${module}'s flags (${libs})"
             "${CXX_COMPILER}" ${cxx_flags} "${program}.o" -o "${program}" ${libs})
     else()
+        execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs ${module} OUTPUT_VARIABLE flags
+            OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        separate_arguments(flags UNIX_COMMAND "${flags}")
+        if(module STREQUAL "ostrand")
+            execute_process(COMMAND "${PKG_CONFIG}" --variable=libdir ${module} OUTPUT_VARIABLE libdir
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+            list(APPEND flags "-Wl,-rpath,${libdir}")
+        endif()
         run_checked("compiling with ${module}'s flags (${flags})"
             "${C_COMPILER}" ${c_flags} -std=c99 -pedantic -Wall -Wextra -Werror
             "${CMAKE_CURRENT_LIST_DIR}/consumer.c" -o "${program}" ${flags})

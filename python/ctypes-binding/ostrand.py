@@ -2,8 +2,8 @@
 """The CityHash 1.1 hash functions of the shared library Ostrand, for Python.
 
 This module calls a given Ostrand library (Ostrand.dll, libOstrand) through
-ctypes, with the standard library only.  The 32-bit Windows package ships it
-for calling its DLL from a 32-bit Python.  Elsewhere, install the compiled
+ctypes, with the standard library only.  The Windows packages ship it beside
+their DLL, for a Python of the same kind.  Elsewhere, install the compiled
 package ostrand (pip install ./python): it needs no library, and one call
 costs a fraction of what it costs here.
 
@@ -16,12 +16,12 @@ array.array, mmap, ...), which the library reads in place, without a copy:
     >>> hex(ostrand.city_hash32(memoryview(b"\\x6a\\xe4")[1:]))
     '0x99929334'
 
-    city_hash32(data)                       -> int, 32 bits
-    city_hash64(data)                       -> int, 64 bits
-    city_hash64_with_seed(data, seed)       -> int, 64 bits
+    city_hash32(data)                          -> int, 32 bits
+    city_hash64(data)                          -> int, 64 bits
+    city_hash64_with_seed(data, seed)          -> int, 64 bits
     city_hash64_with_seeds(data, seed0, seed1) -> int, 64 bits
-    city_hash128(data)                      -> int, 128 bits
-    city_hash128_with_seed(data, seed)      -> int, 128 bits; seed of 128 bits
+    city_hash128(data)                         -> int, 128 bits
+    city_hash128_with_seed(data, seed)         -> int, 128 bits; seed of 128 bits
 
 A 128-bit value, result or seed, is one int whose low 64 bits are the low half
 of the library's Uint128 and whose bits 64 to 127 are its high half:

@@ -5,6 +5,7 @@ errors, and hashing without the GIL from 64 KiB on."""
 import ast
 import concurrent.futures
 import inspect
+import os
 import pathlib
 import re
 import sys
@@ -15,6 +16,7 @@ import unittest
 import numpy
 
 import ostrand
+from test_ostrand import FUNCTIONS_OF_DATA as FUNCTIONS
 
 REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
 STUBS = REPOSITORY / "python" / "src" / "ostrand" / "__init__.pyi"
@@ -31,9 +33,7 @@ FORMS = {
 
 class PackageTest(unittest.TestCase):
     def test_version_is_the_projects(self):
-        cmake_lists = (REPOSITORY / "CMakeLists.txt").read_text()
-        version = re.search(r"project\(\s*Ostrand\s+VERSION\s+([0-9.]+)", cmake_lists).group(1)
-        self.assertEqual(ostrand.__version__, version)
+        self.assertEqual(ostrand.__version__, os.environ["OSTRAND_VERSION"])
 
     def test_stubs_declare_what_the_module_has(self):
         tree = ast.parse(STUBS.read_text())
@@ -175,15 +175,6 @@ class ParallelHashingTest(unittest.TestCase):
             )
         self.assertEqual(results, expected * 4)
 
-
-FUNCTIONS = {
-    "city_hash32": ostrand.city_hash32,
-    "city_hash64": ostrand.city_hash64,
-    "city_hash64_with_seed": lambda data: ostrand.city_hash64_with_seed(data, 1),
-    "city_hash64_with_seeds": lambda data: ostrand.city_hash64_with_seeds(data, 1, 2),
-    "city_hash128": ostrand.city_hash128,
-    "city_hash128_with_seed": lambda data: ostrand.city_hash128_with_seed(data, 1 << 64),
-}
 
 if __name__ == "__main__":
     unittest.main()

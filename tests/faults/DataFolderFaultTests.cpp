@@ -12,7 +12,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -55,6 +55,15 @@ int DataFilesBelow(const fs::path& folder) {
     return count;
 }
 
+// Waits until a generation below `folder` has written its first file, or the
+// time is up.
+void WaitForFirstDataFile(const fs::path& folder, std::chrono::seconds limit) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    while (DataFilesBelow(folder) == 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::yield();
+    }
+}
+
 // --- Several programs at once -----------------------------------------------
 
 struct StartingFolder {
@@ -87,10 +96,7 @@ TEST_P(ProgramsStartedTogether, AllEndWellAndLeaveOneWholeSet) {
         for (int i = 0; i < kProgramsStartedTogether; ++i) {
             children.push_back(std::make_unique<RunningChild>(Options()));
         }
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (DataFilesBelow(work_) == 0 && std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::yield();
-        }
+        WaitForFirstDataFile(work_, std::chrono::seconds(5));
         children.push_back(std::make_unique<RunningChild>(Options()));
         for (const auto& child : children) {
             const ChildResult run = child->Wait();
@@ -130,9 +136,7 @@ TEST_P(RunEndedWhileGenerating, LeavesNoSetBehind) {
     for (int attempt = 0; attempt < 10 && endedPartWay == 0; ++attempt) {
         fs::remove_all(DataFolder());
         RunningChild child(Options());
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (DataFilesBelow(work_) == 0 && std::chrono::steady_clock::now() < giveUp) {
-        }
+        WaitForFirstDataFile(work_, std::chrono::seconds(10));
         kill(child.Pid(), GetParam().number);
         const ChildResult ended = child.Wait();
         const int left = DataFilesBelow(work_);

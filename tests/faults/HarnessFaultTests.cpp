@@ -10,12 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <regex>
-#include <set>
 #include <string>
 
 #include <sys/stat.h>

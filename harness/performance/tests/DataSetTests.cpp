@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Listing, loading and generating the data set in the data folder.
 #include "CityHashPerformanceTest.hpp"
-#include "DataFiles.hpp"
 #include "HarnessErrors.hpp"
 #include "PerformanceTestSupport.hpp"
 
