@@ -3,8 +3,6 @@
 
 #include "Escaping.hpp"
 
-#include <array>
-
 namespace ostrandsum {
 
 namespace {
@@ -40,12 +38,6 @@ std::optional<std::string> Name(std::string_view text, bool escaped) {
     }
     return std::string(text);
 }
-
-// The longer names first, since each short name is the start of a longer one.
-constexpr std::array<Function, 6> kTagOrder{
-    Function::City64WithSeeds, Function::City64WithSeed, Function::City128WithSeed,
-    Function::City64,          Function::City128,        Function::City32,
-};
 
 ParsedLine Malformed() {
     return {};
@@ -118,10 +110,12 @@ ParsedLine ParseCheckLine(std::string_view line, ListState& state) {
     if (escaped) {
         line.remove_prefix(1);
     }
-    for (const Function function : kTagOrder) {
-        const std::string_view tag = FunctionName(function);
-        if (line.starts_with(tag) && line.substr(tag.size()).starts_with(" (")) {
-            return ParseTagged(function, line.substr(tag.size() + 2), escaped);
+    // No function's name holds a space, so a tag ends at the first " (".
+    constexpr std::string_view kTagEnd = " (";
+    const std::size_t tag_end = line.find(kTagEnd);
+    if (tag_end != std::string_view::npos) {
+        if (const auto function = FunctionFromName(line.substr(0, tag_end))) {
+            return ParseTagged(*function, line.substr(tag_end + kTagEnd.size()), escaped);
         }
     }
     return ParseUntagged(line, escaped, state);

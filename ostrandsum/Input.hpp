@@ -25,6 +25,10 @@ struct InputResult {
     std::string message;
 };
 
+// Regular files below this size are read, larger ones mapped: for them a read
+// costs less than mapping and unmapping.
+inline constexpr std::size_t kMapThreshold = 256 * 1024;
+
 // The message for an input that cannot be held in memory at once.
 inline constexpr const char* kTooLarge = "too large to hold in memory";
 // The message for a mapped file that shrank while it was hashed.

@@ -14,7 +14,6 @@
 #include <condition_variable>
 #include <csetjmp>
 #include <csignal>
-#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -29,10 +28,6 @@
 namespace ostrandsum {
 
 namespace {
-
-// Regular files below this size are read: for them a read costs less than
-// mapping and unmapping.
-constexpr std::size_t kMapThreshold = 256 * 1024;
 
 struct MappingGuard {
     const char* begin;

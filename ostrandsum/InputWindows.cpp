@@ -15,10 +15,6 @@ namespace ostrandsum {
 
 namespace {
 
-// Disk files below this size are read: for them a read costs less than
-// mapping and unmapping.
-constexpr std::size_t kMapThreshold = 256 * 1024;
-
 InputResult Failure(DWORD error) {
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     return {missing ? InputStatus::Missing : InputStatus::Failed, SystemMessage(error)};

@@ -352,6 +352,9 @@ Options ParseOptions(const std::vector<std::string>& args, unsigned default_jobs
     }
     ApplySeeds(options, raw);
     CheckCombination(options);
+    if (options.files.empty()) {
+        options.files.emplace_back("-");
+    }
     return options;
 }
 

@@ -33,6 +33,8 @@ struct Options {
     unsigned jobs = 1;
     bool help = false;
     bool version = false;
+    // The files, or lists with --check, in order; "-" (standard input) when
+    // none is named.
     std::vector<std::string> files;
 };
 

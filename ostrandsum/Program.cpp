@@ -121,10 +121,7 @@ std::string ResultLine(const Options& options, const std::string& name, const He
 }
 
 int HashFiles(const Options& options) {
-    std::vector<std::string> files = options.files;
-    if (files.empty()) {
-        files.emplace_back("-");
-    }
+    const std::vector<std::string>& files = options.files;
     const unsigned spare = SpareThreads(options.jobs, files.size());
     bool all_read = true;
     RunInOrder<HashOutcome>(
@@ -295,13 +292,9 @@ bool CheckList(const Options& options, const std::string& list, InputBuffer& buf
 }
 
 int CheckLists(const Options& options) {
-    std::vector<std::string> lists = options.files;
-    if (lists.empty()) {
-        lists.emplace_back("-");
-    }
     InputBuffer buffer;
     bool all_good = true;
-    for (const std::string& list : lists) {
+    for (const std::string& list : options.files) {
         all_good = CheckList(options, list, buffer) && all_good;
     }
     return all_good ? 0 : 1;

@@ -74,9 +74,10 @@ bool IsGeneratedFileName(const fs::path& name) {
            name == GeneratedFileName(index);
 }
 
-bool IsRealFolder(const fs::path& path) {
+// A folder itself, not a link to one; the entry's type as the listing read it.
+bool IsRealFolder(const fs::directory_entry& entry) {
     std::error_code error;
-    return fs::is_directory(fs::symlink_status(path, error));
+    return fs::is_directory(entry.symlink_status(error));
 }
 
 // Removes a scratch folder that holds nothing but generated files (a link
@@ -87,7 +88,7 @@ void RemoveScratchFolder(const fs::path& scratch) {
     std::vector<fs::path> generated;
     for (fs::directory_iterator entry(scratch, error), end; !error && entry != end;
          entry.increment(error)) {
-        if (!IsGeneratedFileName(entry->path().filename()) || IsRealFolder(entry->path())) {
+        if (!IsGeneratedFileName(entry->path().filename()) || IsRealFolder(*entry)) {
             return;
         }
         generated.push_back(entry->path());
@@ -109,7 +110,7 @@ void ForEachScratchFolder(const fs::path& location, const fs::path& stem, std::s
     for (fs::directory_iterator entry(location, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::string unique = UniqueOfScratchName(entry->path().filename(), stem, suffix);
-        if (!unique.empty() && IsRealFolder(entry->path())) {
+        if (!unique.empty() && IsRealFolder(*entry)) {
             found.emplace_back(entry->path(), unique);
         }
     }
@@ -243,10 +244,8 @@ struct DataFolderReadLock::State {
 DataFolderReadLock::DataFolderReadLock(const std::string& folder) {
     const DataFolderPaths paths(folder);
     FState = std::make_unique<State>(paths.folder);
-    std::error_code error;
-    if (fs::is_directory(paths.folder, error)) {
-        CompleteInterruptedPublications(paths);
-    }
+    // Where there is no folder yet, there is nothing to complete.
+    CompleteInterruptedPublications(paths);
 }
 
 DataFolderReadLock::~DataFolderReadLock() = default;

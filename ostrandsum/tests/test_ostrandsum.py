@@ -14,6 +14,7 @@ Run by ctest, with the program and what the build knows in the environment:
                        empty where the input above 4 GiB is left out
 """
 
+import hashlib
 import json
 import os
 import shutil
@@ -156,7 +157,6 @@ class OutputForms(Folder):
     @unittest.skipIf(SYSTEM == "windows", "Windows names hold no newline")
     def test_names_with_newline_and_carriage_return_are_escaped(self):
         self.write("n\nl\r", "a")
-        h = self.digest("a") if os.path.exists(os.path.join(self.dir, "a")) else None
         self.write("a", "a")
         h = self.digest("a")
         self.assertEqual(self.run_ok("n\nl\r"), f"\\{h}  n\\nl\\r\n")
@@ -323,7 +323,6 @@ class CheckLists(Folder):
         values = {"missing": self.missing, "t": "SHA256"}
         for name in "ab":
             with open(os.path.join(self.dir, name), "rb") as f:
-                import hashlib
                 values[name] = hashlib.sha256(f.read()).hexdigest()
         values["A"] = values["a"].upper()
         for name, kind, text, options, _, _, _ in self.CASES:
