@@ -87,6 +87,7 @@ jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 build=build/bench
 windows_build=build/bench-windows
+windows64_build=build/bench-windows-x86_64
 work=$build/report-work
 sections=$work/sections
 summary=$work/summary
@@ -208,31 +209,53 @@ harness_report() {
     python3 "$report_tools/harness_table.py" --terminal "$work/harness" >"$summary/50-harness.txt"
 }
 
-# --- windows --------------------------------------------------------------------------------
+# --- windows, windows64 ---------------------------------------------------------------------
+# The i686 build's compiler and flags, for the report.
 windows_compiler=
 windows_flags=
 
-windows_run() {
-    if ! command -v wine >/dev/null || ! command -v i686-w64-mingw32-g++-posix >/dev/null; then
-        say "windows: no MinGW compiler or no Wine, skipped"
+# Whether cmake/wine-run.sh finds a Wine for WINEARCH, looking where it looks.
+wine_found() {
+    case $1 in
+    win32) command -v wine >/dev/null ;;
+    # A 64-bit loader proper: plain wine, the runner's last resort, may be
+    # 32-bit only.
+    win64) command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ] ;;
+    esac
+}
+
+# Builds the timing loop with the MinGW-w64 compiler of a preset and runs it
+# under Wine, in the Wine prefix that the preset's stage uses as well, into
+# $work/STEP/STEP.tsv:
+#   timing_loop_run STEP PRESET BUILD_DIR ARCH_NAME WINEARCH
+timing_loop_run() {
+    local step=$1 preset=$2 build_dir=$3 arch=$4 winearch=$5
+    local compiler=${preset#windows-}-w64-mingw32-g++-posix dir=$work/$step
+    if ! command -v "$compiler" >/dev/null || ! wine_found "$winearch"; then
+        say "$step: no $compiler or no Wine for $winearch, skipped"
         return
     fi
-    local dir=$work/windows compiler package
     mkdir -p "$dir"
-    say "windows: building the timing loop for i686 in $windows_build"
-    cmake --preset windows-i686 -B "$windows_build" -DOSTRAND_BUILD_TESTS=OFF \
+    say "$step: building the timing loop for $arch in $build_dir"
+    cmake --preset "$preset" -B "$build_dir" -DOSTRAND_BUILD_TESTS=OFF \
         -DOSTRAND_BUILD_HARNESS=OFF -DOSTRAND_BUILD_BENCHMARKS=ON >"$dir/configure.log"
-    cmake --build "$windows_build" -j "$jobs" --target ostrand-bench-windows >"$dir/build.log"
+    cmake --build "$build_dir" -j "$jobs" --target ostrand-bench-windows >"$dir/build.log"
+    say "$step: running the timing loop under Wine, $winearch (under a minute)"
+    cmake/wine-run.sh "$winearch" "$PWD/build/wine/$winearch" \
+        "$build_dir/bin/ostrand-bench-windows.exe" >"$dir/$step.tsv" 2>"$dir/$step.log"
+}
+
+windows_run() {
+    timing_loop_run windows windows-i686 "$windows_build" i686 win32
+    [ -s "$work/windows/windows.tsv" ] || return 0
+    local compiler package
     compiler=$(cxx_of "$windows_build")
     windows_flags="$(release_flags_of "$windows_build") -static"
     windows_compiler="$("$compiler" --version | head -n 1)"
     package=$(dpkg -S "$(readlink -f "$(command -v "$compiler")")" 2>/dev/null | cut -d: -f1)
-    [ -n "$package" ] &&
+    if [ -n "$package" ]; then
         windows_compiler+=" ($package $(dpkg-query -W -f='${Version}' "$package"))"
-    say "windows: running the timing loop under Wine (under a minute)"
-    # In the i686 Wine prefix that the windows stage uses as well.
-    cmake/wine-run.sh win32 "$PWD/build/wine/win32" "$windows_build/bin/ostrand-bench-windows.exe" \
-        >"$dir/windows.tsv" 2>"$dir/windows.log"
+    fi
 }
 
 windows_report() {
@@ -241,33 +264,23 @@ windows_report() {
         --compiler "$windows_compiler" --flags="$windows_flags" >"$sections/60-windows.md"
 }
 
-# --- windows64 ------------------------------------------------------------------------------
 windows64_run() {
-    if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || [ ! -x /usr/lib/wine/wine64 ]; then
-        say "windows64: no x64 MinGW compiler or no 64-bit Wine, skipped"
-        return
-    fi
-    local dir=$work/windows64 x64_build=build/bench-windows-x86_64
-    mkdir -p "$dir"
-    say "windows64: building the timing loop for x64 in $x64_build"
-    cmake --preset windows-x86_64 -B "$x64_build" -DOSTRAND_BUILD_TESTS=OFF \
-        -DOSTRAND_BUILD_HARNESS=OFF -DOSTRAND_BUILD_BENCHMARKS=ON >"$dir/configure.log"
-    cmake --build "$x64_build" -j "$jobs" --target ostrand-bench-windows >"$dir/build.log"
-    say "windows64: running the timing loop under 64-bit Wine (under a minute)"
-    # In the x64 Wine prefix that the windows-x86_64 stage uses as well.
-    cmake/wine-run.sh win64 "$PWD/build/wine/win64" "$x64_build/bin/ostrand-bench-windows.exe" \
-        >"$dir/windows64.tsv" 2>"$dir/windows64.log"
+    timing_loop_run windows64 windows-x86_64 "$windows64_build" x64 win64
 }
 
 windows64_report() {
-    [ -s "$work/windows/windows.tsv" ] && [ -s "$work/windows64/windows64.tsv" ] || return 0
+    [ -s "$work/windows64/windows64.tsv" ] || return 0
+    if [ ! -s "$work/windows/windows.tsv" ]; then
+        say "windows64: no i686 figures (the windows step did not run), so no table of x64 against i686"
+        return 0
+    fi
     python3 "$report_tools/windows_arch_table.py" "$work/windows/windows.tsv" \
         "$work/windows64/windows64.tsv" >"$sections/65-windows64.md"
 }
 
 # --- The report -----------------------------------------------------------------------------
 machine() {
-    local cpu family model stepping units hypervisor builds unit
+    local cpu family model stepping units hypervisor builds jsons
     cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
     family=$(sed -n 's/^cpu family[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
     model=$(sed -n 's/^model[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
@@ -276,12 +289,8 @@ machine() {
         sed -n 's/^sse2$/SSE2/p; s/^avx2$/AVX2/p; s/^avx512f$/AVX-512/p' | paste -sd ',' |
         sed 's/,/, /g')
     builds=
-    for unit in sse2:SSE2 avx2:AVX2 avx512:AVX-512; do
-        if grep -q "\"run_name\": \"[a-z]*/XXH3_64bits/xxhash-${unit%%:*}/" \
-            "$work/suite/batch-1.json" 2>/dev/null; then
-            builds+="${builds:+, }${unit#*:}"
-        fi
-    done
+    jsons=("$work"/suite/batch-*.json)
+    [ -f "${jsons[0]}" ] && builds=$(python3 "$report_tools/suite_report.py" --vector-units "${jsons[@]}")
     echo "## Machine"
     echo
     echo "| | |"

@@ -238,8 +238,9 @@ def main():
         "keeps pace with the writer (`cat` copies each byte twice, into its buffer and "
         "into the pipe); the other tools have hashed all but the last piece when the "
         "input ends, while ostrandsum can start only then, as the hash begins with the "
-        "input's last 64 bytes. Its hash of the whole input from memory, about 0.09 s "
-        "for 1 GiB, is what it can lag by.",
+        "input's last 64 bytes. Its hash of the whole input from memory, "
+        f"about {ours[0] / 4:.2f} s for 1 GiB (a quarter of its 4 GiB time above), "
+        "is what it can lag by.",
         "",
     ]
     lines += targets_section(cached, files, pipe)

@@ -38,7 +38,8 @@ def load_ctypes_module(path, library):
 
 
 def interleaved_medians(cases, rounds):
-    """{key: median seconds per execution} for cases {key: (stmt, namespace)}.
+    """({key: median seconds per execution}, {key: every round's seconds per
+    execution}) for cases {key: (stmt, namespace)}.
 
     Each round times every case once, so that a busy spell of the machine
     falls on all cases alike rather than on whichever ran at the time.
@@ -53,16 +54,11 @@ def interleaved_medians(cases, rounds):
     for _ in range(rounds):
         for key, (timer, number) in timers.items():
             samples[key].append(timer.timeit(number) / number)
-    SAMPLES.update(samples)
-    return {key: statistics.median(values) for key, values in samples.items()}
+    return {key: statistics.median(values) for key, values in samples.items()}, samples
 
 
-# Every sample of interleaved_medians, by case, for figures across rounds.
-SAMPLES = {}
-
-
-def per_call(peers, sizes, forms):
-    """{(peer, size, form): seconds per call}."""
+def call_cases(peers, sizes, forms):
+    """{(peer, size, form): (stmt, namespace)}: one call of each peer on each input."""
     cases = {}
     for size in sizes:
         payload = (bytes(range(256)) * (size // 256 + 1))[:size]
@@ -70,7 +66,7 @@ def per_call(peers, sizes, forms):
             data = form(payload)
             for peer, stmt in peers.items():
                 cases[peer, size, form_name] = (stmt, {**NAMESPACE, "d": data})
-    return interleaved_medians(cases, REPEATS)
+    return cases
 
 
 def loop_over_keys(peers, keys):
@@ -135,8 +131,11 @@ def main():
     forms = {"bytes": bytes, "bytearray": bytearray, "memoryview": memoryview}
 
     load_before = os.getloadavg()
-    short = per_call({**peers, "empty statement": "pass"}, (8, 16), forms)
-    empty_call = short["empty statement", 8, "bytes"]
+    short_cases = call_cases(peers, (8, 16), forms)
+    # Timed in the same rounds as the calls, whose figures include its cost.
+    short_cases["empty statement"] = ("pass", NAMESPACE)
+    short, _ = interleaved_medians(short_cases, REPEATS)
+    empty_call = short["empty statement"]
 
     big_peers = {
         "ostrand.city_hash64": "city_hash64(d)",
@@ -146,7 +145,8 @@ def main():
     if NAMESPACE["xxh3_64_intdigest"] is not None:
         big_peers["xxhash.xxh3_64_intdigest"] = "xxh3_64_intdigest(d)"
     big_peers["hashlib.blake2b(digest_size=8)"] = "blake2b(d, digest_size=8).digest()"
-    big = per_call(big_peers, (MIB,), {"bytes": bytes})
+    big_cases = call_cases(big_peers, (MIB,), {"bytes": bytes})
+    big, big_samples = interleaved_medians(big_cases, REPEATS)
 
     keys = [b"user:%d" % i for i in range(1_000_000)]
     loops = loop_over_keys(peers, keys)
@@ -204,7 +204,8 @@ def main():
     rounds = [
         theirs / ours
         for theirs, ours in zip(
-            SAMPLES["xxhash.xxh64_intdigest", MIB, "bytes"], SAMPLES["ostrand.city_hash64", MIB, "bytes"]
+            big_samples["xxhash.xxh64_intdigest", MIB, "bytes"],
+            big_samples["ostrand.city_hash64", MIB, "bytes"],
         )
     ]
     lines += [

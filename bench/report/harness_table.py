@@ -16,6 +16,8 @@ import statistics
 import sys
 from typing import Dict, List
 
+from results import aligned
+
 PROGRAMS = ["hashbench-inline", "hashbench-modular", "hashbench-library"]
 AVERAGES_HEADER = re.compile(r"^#1\.\.#\d+ Averedge time:")
 TIME_LINE = re.compile(r"^(CityHash\w+):\s+([0-9]+[.,][0-9]+)\s*$")
@@ -45,9 +47,7 @@ def terminal(functions: List[str], programs: List[str], medians: Dict[str, Dict[
     for fn in functions:
         rows.append([fn] + [f"{medians[p][fn] / medians['hashbench-inline'][fn]:.2f}×"
                             for p in others])
-    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
-    return "\n".join("  ".join(c.ljust(widths[i]) if i == 0 else c.rjust(widths[i])
-                               for i, c in enumerate(row)) for row in rows)
+    return "\n".join(aligned(rows))
 
 
 def main() -> int:

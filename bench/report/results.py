@@ -20,7 +20,6 @@ LENGTHS = [0, 1, 3, 4, 8, 12, 16, 17, 24, 32, 33, 48, 64, 65, 96, 127, 128, 144,
 BACKENDS = ["inline", "modular", "library"]
 FUNCTIONS = ["CityHash32", "CityHash64", "CityHash64WithSeed", "CityHash64WithSeeds",
              "CityHash128", "CityHash128WithSeed"]
-PEERS = ["XXH32", "XXH64", "XXH3_64bits", "XXH3_128bits"]
 # The archive's build of the peers, then XXH3 from the header for a vector unit.
 ARCHIVE = "xxhash"
 VECTOR_BUILDS = ["xxhash-sse2", "xxhash-avx2", "xxhash-avx512"]
@@ -38,7 +37,6 @@ class Figure:
 class SuiteRun:
     figures: Dict[Key, Figure]
     context: Dict[str, object]
-    samples: int = 0  # repetitions behind each median (the fewest of any benchmark)
 
     def get(self, mode: str, function: str, implementation: str, length: int) -> Optional[Figure]:
         return self.figures.get((mode, function, implementation, length))
@@ -93,8 +91,7 @@ def load_suite(paths: Iterable[str]) -> SuiteRun:
         values = [float(c[name]) for c in contexts if c.get(name)]
         if values:
             context[name] = statistics.median(values)
-    samples = min((len(values) for values in times.values()), default=0)
-    return SuiteRun(figures=figures, context=context, samples=samples)
+    return SuiteRun(figures=figures, context=context)
 
 
 def load_windows(path: str) -> Dict[Key, Figure]:
@@ -157,3 +154,10 @@ def length_label(length: int) -> str:
     if length >= 1 << 10 and length % (1 << 10) == 0:
         return f"{length >> 10} KiB"
     return f"{length} B"
+
+
+def aligned(rows: List[List[str]]) -> List[str]:
+    """Plain-text columns: the first left-aligned, the others right-aligned."""
+    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
+    return ["  ".join(cell.ljust(widths[i]) if i == 0 else cell.rjust(widths[i])
+                      for i, cell in enumerate(row)).rstrip() for row in rows]

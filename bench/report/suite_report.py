@@ -4,20 +4,23 @@ summary printed on the terminal.
 
 Usage: suite_report.py --section NAME [--windows WINDOWS_TSV] SUITE_JSON...
        suite_report.py --terminal [--windows WINDOWS_TSV] SUITE_JSON...
+       suite_report.py --vector-units SUITE_JSON...
 Sections: "summary" (the targets, the headline figures, where inline
 CityHash64 is quicker than each peer), "details" (cycles, the other
 arrangements against the inline one), "tables" (every function, length and
-mode). The suite's JSON files are the batches of one run; every figure is the
-median over all their repetitions. Writes to standard output.
+mode). --vector-units prints the vector units that the run's header builds of
+XXH3 were compiled for, as "SSE2, AVX2". The suite's JSON files are the
+batches of one run; every figure is the median over all their repetitions.
+Writes to standard output.
 """
 
 import argparse
 import sys
 from typing import Dict, List, Optional, Tuple
 
-from results import (ARCHIVE, BACKENDS, FUNCTIONS, LENGTHS, Figure, SuiteRun,
-                     archive_and_widest, gb_per_s, implementations, length_label, load_suite,
-                     load_windows, speed_ratio, subject_label, time_label)
+from results import (ARCHIVE, BACKENDS, FUNCTIONS, LENGTHS, VECTOR_UNITS, Figure, SuiteRun,
+                     aligned, archive_and_widest, gb_per_s, implementations, length_label,
+                     load_suite, load_windows, speed_ratio, subject_label, time_label)
 
 BULK = 256 << 10
 SMALL_KEYS = [n for n in LENGTHS if n <= 64]
@@ -166,10 +169,7 @@ def where_quicker(run: SuiteRun) -> List[str]:
             if figure is None:
                 cells += ["–"] * (len(peers) + 1)
                 continue
-            if mode == "latency" or n == 0:
-                cells.append(time_label(figure.ns_per_call))
-            else:
-                cells.append(f"{gb_per_s(n, figure):.2f}")
+            cells.append(speed(mode, n, figure))
             for f, i in peers:
                 value = ratio(run, mode, "CityHash64", "inline", n, f, i)
                 cells.append(("**" + fmt_ratio(value) + "**") if quicker(value)
@@ -317,13 +317,6 @@ def tables(run: SuiteRun) -> List[str]:
 
 # --- The terminal ---------------------------------------------------------------------------
 
-def aligned(rows: List[List[str]]) -> List[str]:
-    """Plain-text columns: the first left-aligned, the others right-aligned."""
-    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
-    return ["  ".join(cell.ljust(widths[i]) if i == 0 else cell.rjust(widths[i])
-                      for i, cell in enumerate(row)).rstrip() for row in rows]
-
-
 def terminal(run: SuiteRun, windows: Optional[Dict]) -> List[str]:
     """The targets, then the headline figures of the inline back-end and the peers."""
     rows = [["target", "measured", "goal", ""]]
@@ -350,12 +343,16 @@ def main() -> int:
     choice = parser.add_mutually_exclusive_group(required=True)
     choice.add_argument("--section", choices=["summary", "details", "tables"])
     choice.add_argument("--terminal", action="store_true")
+    choice.add_argument("--vector-units", action="store_true")
     parser.add_argument("--windows")
     args = parser.parse_args()
     run = load_suite(args.suite_json)
     windows = load_windows(args.windows) if args.windows else None
     if args.terminal:
         lines = terminal(run, windows)
+    elif args.vector_units:
+        lines = [", ".join(VECTOR_UNITS[i] for i in implementations(run, "XXH3_64bits")
+                           if i != ARCHIVE)]
     elif args.section == "summary":
         lines = summary(run, windows)
     elif args.section == "details":

@@ -6,6 +6,7 @@
 // Prints one tab-separated line per figure:
 //   mode  function  implementation  length  ns_per_call  bytes_per_second
 #include "Backends.hpp"
+#include "HashSubjects.hpp"
 #include "XxhashPeers.hpp"
 
 #include <windows.h>
@@ -23,7 +24,7 @@
 
 namespace {
 
-using HashFn = std::uint64_t (*)(const char*, std::size_t);
+using bench::HashFn;
 
 constexpr std::array<std::size_t, 6> kLengths{16, 64, 256, 4096, 256 * 1024, 1024 * 1024};
 constexpr std::size_t kLongest = 1024 * 1024;
@@ -39,47 +40,6 @@ inline void Opaque(T& value) {
 template <typename T>
 inline void Consume(T value) {
     asm volatile("" : : "g"(value) : "memory");
-}
-
-// The seeds of the published vectors, for the seeded functions.
-constexpr std::uint64_t kSeed = 1234567;
-constexpr std::uint64_t kSeedHigh = 0xc3a5c85c97cb3127ULL;
-
-[[gnu::always_inline]] inline std::uint64_t InlineHash32(const char* s, std::size_t len) {
-    return Inline_CityHash32(s, len);
-}
-[[gnu::always_inline]] inline std::uint64_t InlineHash64(const char* s, std::size_t len) {
-    return Inline_CityHash64(s, len);
-}
-[[gnu::always_inline]] inline std::uint64_t InlineHash128(const char* s, std::size_t len) {
-    return Inline_CityHash128(s, len).low;
-}
-[[gnu::always_inline]] inline std::uint64_t InlineHash64WithSeed(const char* s, std::size_t len) {
-    return Inline_CityHash64WithSeed(s, len, kSeed);
-}
-[[gnu::always_inline]] inline std::uint64_t InlineHash64WithSeeds(const char* s, std::size_t len) {
-    return Inline_CityHash64WithSeeds(s, len, kSeed, kSeedHigh);
-}
-[[gnu::always_inline]] inline std::uint64_t InlineHash128WithSeed(const char* s, std::size_t len) {
-    return Inline_CityHash128WithSeed(s, len, Uint128{kSeed, kSeedHigh}).low;
-}
-[[gnu::always_inline]] inline std::uint64_t ModularHash32(const char* s, std::size_t len) {
-    return Modular_CityHash32(s, len);
-}
-[[gnu::always_inline]] inline std::uint64_t ModularHash64(const char* s, std::size_t len) {
-    return Modular_CityHash64(s, len);
-}
-[[gnu::always_inline]] inline std::uint64_t ModularHash128(const char* s, std::size_t len) {
-    return Modular_CityHash128(s, len).low;
-}
-[[gnu::always_inline]] inline std::uint64_t ModularHash64WithSeed(const char* s, std::size_t len) {
-    return Modular_CityHash64WithSeed(s, len, kSeed);
-}
-[[gnu::always_inline]] inline std::uint64_t ModularHash64WithSeeds(const char* s, std::size_t len) {
-    return Modular_CityHash64WithSeeds(s, len, kSeed, kSeedHigh);
-}
-[[gnu::always_inline]] inline std::uint64_t ModularHash128WithSeed(const char* s, std::size_t len) {
-    return Modular_CityHash128WithSeed(s, len, Uint128{kSeed, kSeedHigh}).low;
 }
 
 double Now() {
@@ -131,19 +91,20 @@ constexpr Subject MakeSubject(const char* function, const char* implementation) 
     return Subject{function, implementation, TimeThroughput<Hash>, TimeLatency<Hash>};
 }
 
-const std::array<Subject, 16> kSubjects{
-    MakeSubject<InlineHash32>("CityHash32", "inline"),
-    MakeSubject<InlineHash64>("CityHash64", "inline"),
-    MakeSubject<InlineHash64WithSeed>("CityHash64WithSeed", "inline"),
-    MakeSubject<InlineHash64WithSeeds>("CityHash64WithSeeds", "inline"),
-    MakeSubject<InlineHash128>("CityHash128", "inline"),
-    MakeSubject<InlineHash128WithSeed>("CityHash128WithSeed", "inline"),
-    MakeSubject<ModularHash32>("CityHash32", "modular"),
-    MakeSubject<ModularHash64>("CityHash64", "modular"),
-    MakeSubject<ModularHash64WithSeed>("CityHash64WithSeed", "modular"),
-    MakeSubject<ModularHash64WithSeeds>("CityHash64WithSeeds", "modular"),
-    MakeSubject<ModularHash128>("CityHash128", "modular"),
-    MakeSubject<ModularHash128WithSeed>("CityHash128WithSeed", "modular"),
+// The modular back-end's seeded functions are not timed: no table of the
+// report shows them.
+const std::array<Subject, 13> kSubjects{
+    MakeSubject<bench::Hash32<Inline_CityHash32>>("CityHash32", "inline"),
+    MakeSubject<bench::Hash64<Inline_CityHash64>>("CityHash64", "inline"),
+    MakeSubject<bench::Hash64WithSeed<Inline_CityHash64WithSeed>>("CityHash64WithSeed", "inline"),
+    MakeSubject<bench::Hash64WithSeeds<Inline_CityHash64WithSeeds>>("CityHash64WithSeeds",
+                                                                    "inline"),
+    MakeSubject<bench::Hash128<Inline_CityHash128>>("CityHash128", "inline"),
+    MakeSubject<bench::Hash128WithSeed<Inline_CityHash128WithSeed>>("CityHash128WithSeed",
+                                                                    "inline"),
+    MakeSubject<bench::Hash32<Modular_CityHash32>>("CityHash32", "modular"),
+    MakeSubject<bench::Hash64<Modular_CityHash64>>("CityHash64", "modular"),
+    MakeSubject<bench::Hash128<Modular_CityHash128>>("CityHash128", "modular"),
     MakeSubject<peers::Xxh32>("XXH32", "xxhash"),
     MakeSubject<peers::Xxh64>("XXH64", "xxhash"),
     MakeSubject<peers::Xxh3_64>("XXH3_64bits", "xxhash"),
