@@ -67,15 +67,15 @@ RawResult Compute(const Selection& selection, const char* data, std::size_t size
     case Function::City64:
         return {0, CityHash64(data, size)};
     case Function::City64WithSeed:
-        return {0, CityHash64WithSeed(data, size, seeds.first)};
+        return {0, CityHash64WithSeed(data, size, seeds.seed0)};
     case Function::City64WithSeeds:
-        return {0, CityHash64WithSeeds(data, size, seeds.first, seeds.second)};
+        return {0, CityHash64WithSeeds(data, size, seeds.seed0, seeds.seed1)};
     case Function::City128: {
         const Uint128 value = CityHash128(data, size);
         return {value.high, value.low};
     }
     case Function::City128WithSeed: {
-        const Uint128 value = CityHash128WithSeed(data, size, {seeds.first, seeds.second});
+        const Uint128 value = CityHash128WithSeed(data, size, seeds.seed128);
         return {value.high, value.low};
     }
     }

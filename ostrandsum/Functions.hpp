@@ -3,6 +3,8 @@
 // and the fixed-width hexadecimal form of their results.
 #pragma once
 
+#include "CityHash.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,11 +22,14 @@ enum class Function {
     City128WithSeed,
 };
 
-// The seeds a seeded function takes; unused words stay zero.  A 128-bit seed
-// is {first = low half, second = high half}.
+// The seeds a seeded function takes; unused ones stay zero.
 struct Seeds {
-    std::uint64_t first = 0;
-    std::uint64_t second = 0;
+    // CityHash64WithSeed's seed, or the first of CityHash64WithSeeds.
+    std::uint64_t seed0 = 0;
+    // The second seed of CityHash64WithSeeds.
+    std::uint64_t seed1 = 0;
+    // CityHash128WithSeed's seed.
+    Uint128 seed128{0, 0};
 };
 
 struct Selection {

@@ -1,58 +1,57 @@
 // SPDX-License-Identifier: MIT
-// Whole inputs, held at once: the hash functions read the end of a long input
-// before its start, so they cannot take it piece by piece.  Large regular
-// files are mapped; everything else is read into the worker's InputBuffer.
-// One implementation per platform (InputPosix.cpp, InputWindows.cpp).
+// Hashing one input whole, in bounded memory.
+//
+// A regular file is read at offsets: the last bytes first (the hash starts
+// from them), then from the start in large pieces, which helper threads read
+// ahead while the current piece is hashed.  Its size before and after, and
+// its last bytes as read first and as read last, must agree, or it changed
+// while it was read.  A stream (a pipe, a terminal, a device) is held in
+// memory up to a bound; a longer one goes on into a temporary file, which is
+// then hashed as a regular file.
 #pragma once
 
-#include "InputBuffer.hpp"
+#include "Functions.hpp"
+#include "InputFile.hpp"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace ostrandsum {
 
-enum class InputStatus {
-    Read,
-    // The name does not exist (for --ignore-missing).
-    Missing,
-    Failed,
+// The message for an input whose memory cannot be had.
+inline constexpr const char* kNoMemory = "memory exhausted";
+// The messages for a regular file that changed while it was read.
+inline constexpr const char* kChangedSize = "file changed size while it was read";
+inline constexpr const char* kChanged = "file changed while it was read";
+
+// The memory one worker reuses from input to input.
+class Workspace {
+public:
+    // A block of at least `size` bytes, or nullptr when it cannot be had.
+    char* Block(std::size_t size);
+
+private:
+    std::unique_ptr<char[]> block_;
+    std::size_t size_ = 0;
 };
 
-struct InputResult {
-    InputStatus status = InputStatus::Read;
-    // Why the input could not be read, for "ostrandsum: NAME: MESSAGE".
-    std::string message;
+// Waits for the turn of an input that is read as a stream: inputs that share
+// one source (standard input named twice, one pipe under two names) are read
+// one after another, in the order they are named, so that the first takes
+// all there is.  Settle says that the input is no such stream, or is done.
+class StreamTurn {
+public:
+    virtual void Wait() = 0;
+    virtual void Settle() = 0;
+
+protected:
+    ~StreamTurn() = default;
 };
 
-// Regular files below this size are read, larger ones mapped: for them a read
-// costs less than mapping and unmapping.
-inline constexpr std::size_t kMapThreshold = 256 * 1024;
-
-// The message for an input that cannot be held in memory at once.
-inline constexpr const char* kTooLarge = "too large to hold in memory";
-// The message for a mapped file that shrank while it was hashed.
-inline constexpr const char* kShrank = "file shrank while it was read";
-
-using InputConsumer = void (*)(const char* data, std::size_t size, void* context);
-
-// Reads the whole of `name` ("-" is standard input) and calls `consume` once
-// with its bytes while they are held.  Up to `spare_threads` more threads may
-// help to bring a large mapped file into memory.  `consume` must not throw or own
-// anything that needs cleaning up: on a mapped file that shrinks under it,
-// it is abandoned where it stands.
-InputResult ReadWholeInput(const std::string& name, InputBuffer& buffer, unsigned spare_threads,
-                           InputConsumer consume, void* context);
-
-template <class Consumer>
-InputResult ReadWholeInput(const std::string& name, InputBuffer& buffer, unsigned spare_threads,
-                           Consumer& consumer) {
-    return ReadWholeInput(
-        name, buffer, spare_threads,
-        [](const char* data, std::size_t size, void* context) {
-            (*static_cast<Consumer*>(context))(data, size);
-        },
-        &consumer);
-}
+// Hashes all of `name` ("-" is standard input) into `result`.  Up to
+// `readers` more threads may read ahead in a large regular file.
+InputResult HashInput(const std::string& name, const Selection& selection, Workspace& workspace,
+                      unsigned readers, StreamTurn& turn, RawResult& result);
 
 } // namespace ostrandsum

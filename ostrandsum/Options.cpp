@@ -25,6 +25,10 @@ enum class Id {
     Jobs,
     Help,
     Version,
+    // -b, -t: binary and text mode, one and the same here; taken for scripts
+    // written for other checksum programs.
+    Binary,
+    Text,
 };
 
 struct OptionInfo {
@@ -34,7 +38,7 @@ struct OptionInfo {
     bool takes_value;
 };
 
-constexpr std::array<OptionInfo, 14> kOptions{{
+constexpr std::array<OptionInfo, 16> kOptions{{
     {Id::Algorithm, "algorithm", 'a', true},
     {Id::Seed, "seed", 0, true},
     {Id::Seeds, "seeds", 0, true},
@@ -49,6 +53,8 @@ constexpr std::array<OptionInfo, 14> kOptions{{
     {Id::Jobs, "jobs", 'j', true},
     {Id::Help, "help", 'h', false},
     {Id::Version, "version", 'V', false},
+    {Id::Binary, "binary", 'b', false},
+    {Id::Text, "text", 't', false},
 }};
 
 const OptionInfo& FindLong(std::string_view name) {
@@ -95,8 +101,8 @@ int HexValue(char c) {
 }
 
 // A number of up to 128 bits: decimal, 0x-hex, or (with `bare_hex_digits`)
-// exactly that many hex digits without the prefix.  {high, low}.
-std::optional<Seeds> ParseNumber(std::string_view text, int bits, std::size_t bare_hex_digits) {
+// exactly that many hex digits without the prefix.
+std::optional<Uint128> ParseNumber(std::string_view text, int bits, std::size_t bare_hex_digits) {
     std::uint64_t high = 0;
     std::uint64_t low = 0;
     int base = 10;
@@ -130,7 +136,7 @@ std::optional<Seeds> ParseNumber(std::string_view text, int bits, std::size_t ba
     if (bits == 64 && high != 0) {
         return std::nullopt;
     }
-    return Seeds{high, low};
+    return Uint128{low, high};
 }
 
 std::uint64_t ParseWord(std::string_view option, std::string_view text) {
@@ -139,7 +145,7 @@ std::uint64_t ParseWord(std::string_view option, std::string_view text) {
         throw UsageError("option " + std::string(option) + ": '" + std::string(text) +
                          "' is not a 64-bit number (decimal or 0x-hex)");
     }
-    return value->second;
+    return value->low;
 }
 
 Function ParseAlgorithm(std::string_view text) {
@@ -164,11 +170,11 @@ unsigned ParseJobs(std::string_view text) {
     const auto value = ParseNumber(text, 64, 0);
     constexpr std::uint64_t kMostJobs = 1024;
     if (!value || text.find_first_not_of("0123456789") != std::string_view::npos ||
-        value->second == 0 || value->second > kMostJobs) {
+        value->low == 0 || value->low > kMostJobs) {
         throw UsageError("option --jobs: '" + std::string(text) + "' is not a number from 1 to " +
                          std::to_string(kMostJobs));
     }
-    return static_cast<unsigned>(value->second);
+    return static_cast<unsigned>(value->low);
 }
 
 struct Raw {
@@ -220,6 +226,9 @@ void Apply(Options& options, Raw& raw, Id id, const std::string& value) {
     case Id::Version:
         options.version = true;
         break;
+    case Id::Binary:
+    case Id::Text:
+        break;
     }
 }
 
@@ -235,22 +244,23 @@ void ApplySeeds(Options& options, const Raw& raw) {
         }
         if (selection.function == Function::City64) {
             selection.function = Function::City64WithSeed;
-            selection.seeds.first = ParseWord("--seed", *raw.seed);
+            selection.seeds.seed0 = ParseWord("--seed", *raw.seed);
         } else {
             selection.function = Function::City128WithSeed;
             const std::string& text = *raw.seed;
             const std::size_t comma = text.find(',');
             if (comma != std::string::npos) {
-                selection.seeds.first = ParseWord("--seed", text.substr(0, comma));
-                selection.seeds.second = ParseWord("--seed", text.substr(comma + 1));
+                selection.seeds.seed128.low = ParseWord("--seed", text.substr(0, comma));
+                selection.seeds.seed128.high = ParseWord("--seed", text.substr(comma + 1));
             } else {
                 const auto value = ParseNumber(text, 128, 32);
                 if (!value) {
                     throw UsageError("option --seed: '" + text +
-                                     "' is not a 128-bit number (32 hex digits, high half "
-                                     "first, or LOW,HIGH)");
+                                     "' is not a 128-bit number (decimal, 0x-hex, exactly 32 "
+                                     "hex digits high half first, or LOW,HIGH with each half "
+                                     "decimal or 0x-hex)");
                 }
-                selection.seeds = {value->second, value->first};
+                selection.seeds.seed128 = *value;
             }
         }
     }
@@ -264,8 +274,8 @@ void ApplySeeds(Options& options, const Raw& raw) {
             throw UsageError("option --seeds: '" + text + "' is not two numbers A,B");
         }
         selection.function = Function::City64WithSeeds;
-        selection.seeds.first = ParseWord("--seeds", text.substr(0, comma));
-        selection.seeds.second = ParseWord("--seeds", text.substr(comma + 1));
+        selection.seeds.seed0 = ParseWord("--seeds", text.substr(0, comma));
+        selection.seeds.seed1 = ParseWord("--seeds", text.substr(comma + 1));
     }
 }
 
@@ -273,6 +283,9 @@ void CheckCombination(const Options& options) {
     if (options.check) {
         if (options.tag) {
             throw UsageError("option --tag is meaningless when verifying checksums");
+        }
+        if (options.zero) {
+            throw UsageError("option --zero is not supported when verifying checksums");
         }
         return;
     }

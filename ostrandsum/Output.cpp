@@ -25,6 +25,12 @@ bool WriteOut(std::string_view text) {
     return true;
 }
 
+void FlushOutput() {
+    if (g_write_error == 0 && std::fflush(stdout) != 0) {
+        g_write_error = errno != 0 ? errno : EIO;
+    }
+}
+
 bool FinishOutput() {
     if (g_write_error == 0 && std::fflush(stdout) != 0) {
         g_write_error = errno != 0 ? errno : EIO;

@@ -10,6 +10,8 @@ namespace ostrandsum {
 
 // Writes to standard output; false once any write has failed.
 bool WriteOut(std::string_view text);
+// Writes out what standard output holds (a failure is kept for the end).
+void FlushOutput();
 // Flushes standard output; false (after reporting it) if any write failed.
 bool FinishOutput();
 // "ostrandsum: MESSAGE" on standard error, after what standard output holds.

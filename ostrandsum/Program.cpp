@@ -5,12 +5,18 @@
 #include "Escaping.hpp"
 #include "Functions.hpp"
 #include "Input.hpp"
+#include "InputFile.hpp"
+#include "ListReader.hpp"
 #include "Options.hpp"
 #include "OrderedJobs.hpp"
 #include "OstrandVersion.h"
 #include "Output.hpp"
+#include "Quoting.hpp"
 
-#include <cstring>
+#include <algorithm>
+#include <functional>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -34,7 +40,9 @@ With no FILE, or when FILE is -, read standard input.
       --seeds=A,B       with 64 bits: CityHash64WithSeeds with seeds A and B
       --tag             create a BSD-style checksum list
   -z, --zero            end each output line with NUL, not newline, and do
-                          not escape file names
+                          not escape file names (not with --check)
+  -b, --binary, -t, --text
+                        accepted and ignored: binary and text are the same
   -c, --check           read checksum lists from the FILEs and check them
   -j, --jobs=N          hash N files at a time (default: the number of
                           processors); the output keeps the order of the
@@ -60,9 +68,10 @@ When checking, each line of a list may be in either form: the function is
 read from the tag, or from the number of hex digits; --seed and --seeds apply
 to lines of the width chosen with --algorithm.  Lines may end in CR LF.
 
-Files are mapped into memory, or read whole when they cannot be mapped
-(pipes, terminals, devices); an input larger than the address space is
-refused.
+Files are read in pieces, a large one with helper threads reading ahead.
+A pipe, terminal or device is held in memory up to 16 MiB; a longer one goes
+on into a deleted temporary file in TMPDIR (or /tmp), which is then read as
+a file.  A file that changes while it is read is reported.
 
 Exit status: 0 when every file was read (and, when checking, matched), 1
 otherwise, 2 for an invalid command line.
@@ -73,14 +82,18 @@ unsigned DefaultJobs() {
     return processors == 0 ? 1 : processors;
 }
 
-// The jobs left over when there are fewer inputs than jobs, for reading
-// large inputs faster.
+// The threads that may read ahead in one large file: the jobs left over
+// when there are fewer inputs than jobs.
 unsigned SpareThreads(unsigned jobs, std::size_t inputs) {
     return inputs < jobs ? jobs - static_cast<unsigned>(inputs) : 0;
 }
 
 std::string DisplayName(const std::string& list) {
-    return list == "-" ? "standard input" : list;
+    return QuotedName(list == "-" ? "standard input" : list);
+}
+
+void ReportInputError(const std::string& name, const std::string& message) {
+    ReportError(QuotedName(name) + ": " + message);
 }
 
 // The hash of one input, or why it could not be read.
@@ -89,18 +102,25 @@ struct HashOutcome {
     HexDigest digest;
 };
 
-HashOutcome HashInput(const std::string& name, const Selection& selection, InputBuffer& buffer,
-                      unsigned spare_threads) {
-    RawResult raw;
-    auto consume = [&](const char* data, std::size_t size) {
-        raw = Compute(selection, data, size);
-    };
+HashOutcome HashOne(const std::string& name, const Selection& selection, Workspace& workspace,
+                    unsigned readers, StreamTurn& turn) {
     HashOutcome outcome;
-    outcome.input = ReadWholeInput(name, buffer, spare_threads, consume);
-    if (outcome.input.status == InputStatus::Read) {
-        outcome.digest = Format(selection.function, raw);
+    try {
+        RawResult raw;
+        outcome.input = HashInput(name, selection, workspace, readers, turn, raw);
+        if (outcome.input.status == InputStatus::Read) {
+            outcome.digest = Format(selection.function, raw);
+        }
+    } catch (const std::bad_alloc&) {
+        outcome.input = {InputStatus::Failed, kNoMemory};
     }
     return outcome;
+}
+
+// Writes out what standard output holds, so that each line shows as soon as
+// it is known, into a pipe too.
+void WriteOutNow() {
+    FlushOutput();
 }
 
 std::string ResultLine(const Options& options, const std::string& name, const HexDigest& digest) {
@@ -122,21 +142,30 @@ std::string ResultLine(const Options& options, const std::string& name, const He
 
 int HashFiles(const Options& options) {
     const std::vector<std::string>& files = options.files;
-    const unsigned spare = SpareThreads(options.jobs, files.size());
+    const unsigned readers = SpareThreads(options.jobs, files.size());
     bool all_read = true;
-    RunInOrder<HashOutcome>(
-        files.size(), options.jobs,
-        [&](std::size_t i, InputBuffer& buffer) {
-            return HashInput(files[i], options.selection, buffer, spare);
+    std::size_t next = 0;
+    RunInOrder<std::size_t, HashOutcome>(
+        options.jobs,
+        [&](std::size_t& i) {
+            if (next == files.size()) {
+                return false;
+            }
+            i = next++;
+            return true;
         },
-        [&](std::size_t i, const HashOutcome& outcome) {
+        [&](std::size_t i, Workspace& workspace, StreamTurn& turn) {
+            return HashOne(files[i], options.selection, workspace, readers, turn);
+        },
+        [&](std::size_t i, HashOutcome&& outcome) {
             if (outcome.input.status != InputStatus::Read) {
                 all_read = false;
-                ReportError(files[i] + ": " + outcome.input.message);
+                ReportInputError(files[i], outcome.input.message);
                 return true;
             }
             return WriteOut(ResultLine(options, files[i], outcome.digest));
-        });
+        },
+        WriteOutNow);
     return all_read ? 0 : 1;
 }
 
@@ -146,6 +175,8 @@ struct CheckItem {
     std::size_t line_number = 0;
     Selection selection;
     CheckEntry entry;
+    // For a line whose function takes a seed that the command line lacks.
+    bool needs_seed = false;
 };
 
 // The function a line asks for: a tag names it, but a seeded one needs its
@@ -171,31 +202,16 @@ std::optional<Selection> SelectionFor(const CheckEntry& entry, const Selection& 
                      {}};
 }
 
-std::vector<CheckItem> ParseList(std::string_view text, const Selection& chosen) {
-    std::vector<CheckItem> items;
-    std::size_t line_number = 0;
-    ListState state;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++line_number;
-        ParsedLine parsed = ParseCheckLine(line, state);
-        if (parsed.kind == LineKind::Blank) {
-            continue;
-        }
-        CheckItem item{parsed.kind, line_number, chosen, std::move(parsed.entry)};
-        if (item.kind == LineKind::Entry) {
-            const auto selection = SelectionFor(item.entry, chosen);
-            if (selection) {
-                item.selection = *selection;
-            } else {
-                item.kind = LineKind::Malformed;
-            }
-        }
-        items.push_back(std::move(item));
+// The options that give a seeded function its seed.
+std::string_view SeedOptions(Function function) {
+    switch (function) {
+    case Function::City64WithSeeds:
+        return "--seeds";
+    case Function::City128WithSeed:
+        return "-a 128 --seed";
+    default:
+        return "--seed";
     }
-    return items;
 }
 
 std::string CheckedName(const std::string& name) {
@@ -211,50 +227,126 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
     return "WARNING: " + std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The lines of one list as checks, read as they are needed.
+class ListSource {
+public:
+    ListSource(InputFile& file, const std::string& list, const Selection& chosen)
+        : reader_(file), from_standard_input_(list == "-"), chosen_(chosen) {}
+
+    bool operator()(CheckItem& item) {
+        try {
+            return Next(item);
+        } catch (const std::bad_alloc&) {
+            failure_ = kNoMemory;
+            return false;
+        }
+    }
+    // Why the list could not be read to its end, or empty.
+    const std::string& failure() const { return failure_; }
+
+private:
+    bool Next(CheckItem& item) {
+        std::string line;
+        for (;;) {
+            const ListReader::Next next = reader_.Read(line);
+            if (next == ListReader::Next::End) {
+                return false;
+            }
+            if (next == ListReader::Next::Failed) {
+                failure_ = ErrorMessage(reader_.error());
+                return false;
+            }
+            ++line_number_;
+            item = CheckItem{LineKind::Malformed, line_number_, chosen_, {}};
+            if (next == ListReader::Next::TooLong) {
+                return true;
+            }
+            ParsedLine parsed = ParseCheckLine(line, state_);
+            if (parsed.kind == LineKind::Blank) {
+                continue;
+            }
+            item.kind = parsed.kind;
+            item.entry = std::move(parsed.entry);
+            if (item.kind == LineKind::Entry) {
+                Settle(item);
+            }
+            return true;
+        }
+    }
+
+    void Settle(CheckItem& item) const {
+        std::string& name = item.entry.name;
+        // A name is a C string to the system: it ends at a NUL.
+        name.resize(std::min(name.size(), name.find('\0')));
+        // Standard input holds the list itself.
+        if (name.empty() || (from_standard_input_ && name == "-")) {
+            item.kind = LineKind::Malformed;
+            return;
+        }
+        const auto selection = SelectionFor(item.entry, chosen_);
+        if (selection) {
+            item.selection = *selection;
+        } else {
+            item.kind = LineKind::Malformed;
+            item.needs_seed = true;
+        }
+    }
+
+    ListReader reader_;
+    bool from_standard_input_;
+    Selection chosen_;
+    ListState state_;
+    std::size_t line_number_ = 0;
+    std::string failure_;
+};
+
 // Checks one list; true when every listed file was read and matched.
-bool CheckList(const Options& options, const std::string& list, InputBuffer& buffer) {
-    std::string text;
-    auto copy = [&](const char* data, std::size_t size) {
-        text.resize(size);
-        std::memcpy(text.data(), data, size);
-    };
-    const InputResult read = ReadWholeInput(list, buffer, 0, copy);
-    if (read.status != InputStatus::Read) {
-        ReportError(list + ": " + read.message);
+bool CheckList(const Options& options, const std::string& list) {
+    InputFile file;
+    const InputResult opened = file.Open(list);
+    if (opened.status != InputStatus::Read) {
+        ReportInputError(list, opened.message);
         return false;
     }
-    const std::vector<CheckItem> items = ParseList(text, options.selection);
+    ListSource source(file, list, options.selection);
     const bool status_only = options.report == Report::Status;
-    const unsigned spare = SpareThreads(options.jobs, items.size());
+    const unsigned readers = options.jobs > 1 ? options.jobs - 1 : 0;
     std::size_t malformed = 0;
     std::size_t unreadable = 0;
     std::size_t mismatched = 0;
     std::size_t matched = 0;
-    RunInOrder<HashOutcome>(
-        items.size(), options.jobs,
-        [&](std::size_t i, InputBuffer& job_buffer) {
-            const CheckItem& item = items[i];
-            return item.kind == LineKind::Entry
-                       ? HashInput(item.entry.name, item.selection, job_buffer, spare)
-                       : HashOutcome{};
+    std::size_t entries = 0;
+    RunInOrder<CheckItem, HashOutcome>(
+        options.jobs, std::ref(source),
+        [&](const CheckItem& item, Workspace& workspace, StreamTurn& turn) {
+            if (item.kind != LineKind::Entry) {
+                turn.Settle();
+                return HashOutcome{};
+            }
+            return HashOne(item.entry.name, item.selection, workspace, readers, turn);
         },
-        [&](std::size_t i, const HashOutcome& outcome) {
-            const CheckItem& item = items[i];
+        [&](const CheckItem& item, HashOutcome&& outcome) {
             if (item.kind != LineKind::Entry) {
                 ++malformed;
-                if (options.report == Report::Warn) {
+                if (item.needs_seed && !status_only) {
+                    ReportError(DisplayName(list) + ": " + std::to_string(item.line_number) + ": " +
+                                std::string(FunctionName(*item.entry.tagged)) +
+                                " line needs the seed it was made with (" +
+                                std::string(SeedOptions(*item.entry.tagged)) + ")");
+                } else if (options.report == Report::Warn) {
                     ReportError(DisplayName(list) + ": " + std::to_string(item.line_number) +
                                 ": improperly formatted CityHash checksum line");
                 }
                 return true;
             }
+            ++entries;
             const std::string& name = item.entry.name;
             if (outcome.input.status == InputStatus::Missing && options.ignore_missing) {
                 return true;
             }
             if (outcome.input.status != InputStatus::Read) {
                 ++unreadable;
-                ReportError(name + ": " + outcome.input.message);
+                ReportInputError(name, outcome.input.message);
                 return status_only || WriteOut(CheckedName(name) + ": FAILED open or read\n");
             }
             if (outcome.digest != item.entry.expected) {
@@ -264,9 +356,13 @@ bool CheckList(const Options& options, const std::string& list, InputBuffer& buf
             ++matched;
             return status_only || options.report == Report::Quiet ||
                    WriteOut(CheckedName(name) + ": OK\n");
-        });
-    const std::size_t properly_formatted = items.size() - malformed;
-    if (properly_formatted == 0) {
+        },
+        WriteOutNow);
+    if (!source.failure().empty()) {
+        ReportInputError(list, source.failure());
+        return false;
+    }
+    if (entries == 0) {
         ReportError(DisplayName(list) + ": no properly formatted checksum lines found");
         return false;
     }
@@ -292,10 +388,9 @@ bool CheckList(const Options& options, const std::string& list, InputBuffer& buf
 }
 
 int CheckLists(const Options& options) {
-    InputBuffer buffer;
     bool all_good = true;
     for (const std::string& list : options.files) {
-        all_good = CheckList(options, list, buffer) && all_good;
+        all_good = CheckList(options, list) && all_good;
     }
     return all_good ? 0 : 1;
 }

@@ -1,34 +1,54 @@
 # SPDX-License-Identifier: MIT
 """ostrandsum as a user runs it: results, lists, options and faults.
 
-Run by ctest, with the program and what the build knows in the environment:
+Run by ctest, one entry per class, with the program and what the build
+knows in the environment; each has a default for a run by hand from this
+folder (python3 -m unittest test_ostrandsum.CheckLists) after the release
+preset's build:
   OSTRANDSUM           the command that starts the program, a JSON list
                        (an emulator's words first, in cross builds)
   OSTRANDSUM_VECTORS   the published vectors (CityHashVectors.json)
   OSTRANDSUM_WORK      a folder for the test files
   OSTRANDSUM_SYSTEM    "posix" or "windows"
   OSTRANDSUM_BITS      the program's pointer size, 32 or 64
-  OSTRANDSUM_TRUNCATE  a preloadable library that truncates a file as soon as
-                       it is mapped, or empty where it cannot be preloaded
-  OSTRANDSUM_ZERO_HASH a program printing the results for N zero bytes, or
-                       empty where the input above 4 GiB is left out
+  OSTRANDSUM_CHANGE    a preloadable library that changes a file as soon as
+                       it is first read at an offset, or empty where it
+                       cannot be preloaded
+  OSTRANDSUM_LARGE     1 where inputs of gigabytes are tested (optimised
+                       builds), else 0
 """
 
 import hashlib
 import json
 import os
+import select
 import shutil
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
-PROGRAM = json.loads(os.environ["OSTRANDSUM"])
-SYSTEM = os.environ.get("OSTRANDSUM_SYSTEM", "posix")
+try:
+    import pty
+    import resource
+except ImportError:  # Windows
+    pty = resource = None
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+RELEASE = os.path.join(SOURCE, "build", "release")
+PROGRAM = json.loads(os.environ.get("OSTRANDSUM") or
+                     json.dumps([os.path.join(RELEASE, "bin", "ostrandsum")]))
+VECTORS = os.environ.get("OSTRANDSUM_VECTORS") or os.path.join(SOURCE, "docs", "vectors",
+                                                               "CityHashVectors.json")
+SYSTEM = os.environ.get("OSTRANDSUM_SYSTEM", "windows" if os.name == "nt" else "posix")
 BITS = int(os.environ.get("OSTRANDSUM_BITS", "64"))
-TRUNCATE = os.environ.get("OSTRANDSUM_TRUNCATE", "")
-ZERO_HASH = os.environ.get("OSTRANDSUM_ZERO_HASH", "")
+CHANGE = os.environ.get("OSTRANDSUM_CHANGE",
+                        os.path.join(RELEASE, "ostrandsum", "tests",
+                                     "libostrandsum_change_on_read.so"))
+CHANGE = CHANGE if CHANGE and os.path.exists(CHANGE) else ""
 WORK = os.environ.get("OSTRANDSUM_WORK", tempfile.gettempdir())
+LARGE = os.environ.get("OSTRANDSUM_LARGE", "1") == "1"
 ENV = dict(os.environ, LC_ALL="C.UTF-8")
 
 
@@ -79,7 +99,7 @@ def test_buffer(size):
 
 class PublishedVectors(Folder):
     def test_every_row_through_every_function_and_seed_option(self):
-        with open(os.environ["OSTRANDSUM_VECTORS"], encoding="utf-8") as f:
+        with open(VECTORS, encoding="utf-8") as f:
             vectors = json.load(f)
         rows = vectors["rows"]
         buffer = test_buffer(max(r["offset"] + r["length"] for r in rows))
@@ -199,6 +219,8 @@ class UsageErrors(Folder):
             (["--quiet", "a"], "--quiet"),
             (["--strict", "a"], "--strict"),
             (["-c", "--tag", "a"], "--tag"),
+            (["-c", "-z", "a"], "--zero"),
+            (["-a", "128", "--seed", "x", "a"], "32 hex digits"),
             (["--frobnicate"], "--frobnicate"),
             (["-q"], "'q'"),
             (["--s", "a"], "--s"),
@@ -210,6 +232,15 @@ class UsageErrors(Folder):
                 self.assertEqual(err.count(b"\n"), 1, err)
                 self.assertTrue(err.startswith(b"ostrandsum: "), err)
                 self.assertIn(option.encode(), err)
+
+    def test_binary_and_text_modes_are_taken_and_change_nothing(self):
+        self.write("a", "a\r\n")
+        plain = self.run_ok("a")
+        for option in ("-b", "-t", "--binary", "--text", "-bt"):
+            with self.subTest(option=option):
+                self.assertEqual(self.run_ok(option, "a"), plain)
+        self.write("list", plain)
+        self.assertEqual(self.run_ok("-c", "-b", "list"), "a: OK\n")
 
     def test_long_options_take_unique_abbreviations_and_bundles(self):
         self.write("a", "a")
@@ -232,16 +263,19 @@ class CheckLists(Folder):
     # of files a and b, {A} for that of a in upper case, {t} for the tag of
     # a 64-bit result, {missing} for the system's message for a missing file.
     # The cases marked "same" are run through sha256sum too, which must give
-    # the same output with its own name and tag.  ("one space, then two" is
-    # not: coreutils quotes a name with a space in its error messages, where
-    # ostrandsum shows every name as it is.)
+    # the same output with its own name and tag.
     CASES = [
         ("good", "same", "{a}  a\n{b}  b\n", [], "a: OK\nb: OK\n", "", 0),
         ("good BSD", "same", "{t} (a) = {a}\n{t} (b) = {b}\n", [], "a: OK\nb: OK\n", "", 0),
         ("CR LF", "same", "{a}  a\r\n{t} (b) = {b}\r\n", [], "a: OK\nb: OK\n", "", 0),
         ("upper case, binary mark", "same", "{A} *a\n{b}  b\n", [], "a: OK\nb: OK\n", "", 0),
-        ("one space, then two", "own", "{a} a\n{b}  b\n", [], "a: OK\n b: FAILED open or read\n",
-         "ostrandsum:  b: {missing}\nostrandsum: WARNING: 1 listed file could not be read\n", 1),
+        ("one space, then two", "same", "{a} a\n{b}  b\n", [], "a: OK\n b: FAILED open or read\n",
+         "ostrandsum: ' b': {missing}\nostrandsum: WARNING: 1 listed file could not be read\n", 1),
+        ("names quoted in messages", "same", "{a}  it's gone\n", [],
+         "it's gone: FAILED open or read\n",
+         "ostrandsum: \"it's gone\": {missing}\n"
+         "ostrandsum: WARNING: 1 listed file could not be read\n", 1),
+        ("a NUL ends a name", "same", "{a}  a\0\r/usr/bin/sudo\n", [], "a: OK\n", "", 0),
         ("one space after two", "same", "{a}  a\n{b} b\n", [], "a: OK\n",
          "ostrandsum: WARNING: 1 line is improperly formatted\n", 0),
         ("comments and blank lines", "same", "# made by hand\n\n{a}  a\n", [], "a: OK\n", "", 0),
@@ -284,7 +318,11 @@ class CheckLists(Folder):
         ("seeded", "own", "{a5}  a\nCityHash64WithSeed (a) = {a5}\n", ["--seed", "5"],
          "a: OK\na: OK\n", "", 0),
         ("seeded tag needs its seed", "own", "CityHash64WithSeed (a) = {a5}\n{a}  a\n", [],
-         "a: OK\n", "ostrandsum: WARNING: 1 line is improperly formatted\n", 0),
+         "a: OK\n", "ostrandsum: list: 1: CityHash64WithSeed line needs the seed it was made "
+         "with (--seed)\nostrandsum: WARNING: 1 line is improperly formatted\n", 0),
+        ("only seeded tags, no seed", "own", "CityHash128WithSeed (a) = {a5}{a5}\n", [], "",
+         "ostrandsum: list: 1: CityHash128WithSeed line needs the seed it was made with "
+         "(-a 128 --seed)\nostrandsum: list: no properly formatted checksum lines found\n", 1),
         ("seed of another width", "own", "{a5}  a\n{b32}  b\n", ["--seed", "5"],
          "a: OK\nb: OK\n", "", 0),
     ]
@@ -351,6 +389,33 @@ class CheckLists(Folder):
         code, out, err = run(["-c", "list", "gone"], self.dir)
         self.assertEqual((code, out, err.decode()), (1, b"a: OK\n", f"ostrandsum: gone: {self.missing}\n"))
 
+    def test_standard_input_named_in_a_list_read_from_it(self):
+        # The list is standard input, so its "-" line can name nothing else:
+        # the line is improperly formatted, as sha256sum has it.
+        empty = self.run_ok(stdin=b"").split(" ")[0]
+        code, out, err = run(["-c", "-"], self.dir, stdin=f"{empty}  -\n".encode())
+        self.assertEqual((code, out, err), (1, b"", b"ostrandsum: 'standard input': "
+                                                    b"no properly formatted checksum lines found\n"))
+        # From a list file, "-" is standard input as ever.
+        self.write("list", f"{empty}  -\n")
+        self.assertEqual(self.run_ok("-c", "list"), "-: OK\n")
+
+    @unittest.skipIf(SYSTEM == "windows", "Windows names hold no control characters")
+    def test_control_characters_in_messages_are_escaped(self):
+        values = self.ours()
+        self.write("list", "{a}  a\rb:\n".format(**values))
+        code, _, err = run(["-c", "list"], self.dir)
+        self.assertEqual(code, 1)
+        self.assertEqual(err.decode(), f"ostrandsum: 'a'$'\\r''b:': {self.missing}\n"
+                         "ostrandsum: WARNING: 1 listed file could not be read\n")
+
+    def test_a_long_list_is_checked_as_it_is_read(self):
+        values = self.ours()
+        line = "{a}  a\n".format(**values).encode()
+        code, out, err = run(["-c", "--quiet", "-"], self.dir, stdin=line * 200_000 + b"junk\n")
+        self.assertEqual((code, out, err), (0, b"", b"ostrandsum: WARNING: 1 line is "
+                                                    b"improperly formatted\n"))
+
 
 class Faults(Folder):
     def test_a_folder_and_a_missing_file_among_files(self):
@@ -380,23 +445,26 @@ class Faults(Folder):
         self.assertEqual(done.stderr, b"ostrandsum: locked: Permission denied\n")
         self.assertEqual(done.stdout.decode(), f"{self.digest('a')}  a\n")
 
-    @unittest.skipIf(not TRUNCATE, "needs a native build whose program takes a preloaded library")
-    def test_a_file_truncated_while_it_is_hashed(self):
-        big = self.write("big", os.urandom(1 << 20))
+    @unittest.skipIf(not CHANGE, "needs a native build whose program takes a preloaded library")
+    def test_a_file_changed_while_it_is_hashed(self):
         self.write("a", "a")
-        env = dict(ENV, LD_PRELOAD=TRUNCATE, OSTRANDSUM_TRUNCATE_ON_MAP=big,
+        h = self.digest("a")
+        env = dict(ENV, LD_PRELOAD=CHANGE,
                    ASAN_OPTIONS="verify_asan_link_order=0:" + ENV.get("ASAN_OPTIONS", ""))
-        for args in (["big", "a"], ["-j1", "big", "a"]):
-            with self.subTest(args=args):
-                self.write("big", os.urandom(1 << 20))
-                code, out, err = run(args, self.dir, env=env)
-                self.assertEqual(code, 1)
-                self.assertEqual(err, b"ostrandsum: big: file shrank while it was read\n")
-                self.assertEqual(out.decode(), f"{self.digest('a')}  a\n")
-        self.write("big", os.urandom(1 << 20))
-        self.write("list", "{}  big\n".format("0" * 16))
-        code, out, _ = run(["-c", "list"], self.dir, env=env)
-        self.assertEqual((code, out), (1, b"big: FAILED open or read\n"))
+        # Cut by less than a page, or the last byte changed in place.
+        for cut, message in (("100", b"file changed size while it was read"),
+                             ("0", b"file changed while it was read")):
+            for args in (["big", "a"], ["-j1", "big", "a"], ["-j1", "-"]):
+                with self.subTest(cut=cut, args=args):
+                    big = self.write("big", os.urandom(3 << 20) + b"z")
+                    env.update(OSTRANDSUM_CHANGE_FILE=big, OSTRANDSUM_CHANGE_CUT=cut)
+                    with open(big, "rb") as stdin:
+                        done = subprocess.run(PROGRAM + args, cwd=self.dir, stdin=stdin,
+                                              capture_output=True, env=env, check=False)
+                    name = b"-" if "-" in args else b"big"
+                    self.assertEqual(done.returncode, 1)
+                    self.assertEqual(done.stderr, b"ostrandsum: " + name + b": " + message + b"\n")
+                    self.assertEqual(done.stdout.decode(), f"{h}  a\n" if "a" in args else "")
 
     @unittest.skipIf(not os.path.exists("/dev/full"), "needs /dev/full")
     def test_standard_output_full(self):
@@ -438,25 +506,183 @@ class Faults(Folder):
         self.assertEqual(self.run_ok("empty", "-"), self.run_ok(stdin=b"").replace("-", "empty") +
                          self.run_ok(stdin=b""))
 
-    @unittest.skipIf(BITS != 32, "refusal of inputs beyond the address space of 32-bit builds")
-    def test_32_bit_build_refuses_an_input_above_4_gib(self):
-        self.write("a", "a")
-        with open(os.path.join(self.dir, "big"), "wb") as f:
-            f.truncate((1 << 32) + 1)
-        code, out, err = run(["big", "a"], self.dir)
-        self.assertEqual(code, 1)
-        self.assertEqual(err, b"ostrandsum: big: too large to hold in memory\n")
-        self.assertEqual(out.decode(), f"{self.digest('a')}  a\n")
+    def test_standard_input_named_twice(self):
+        # The first takes all there is, the second finds it at its end, as
+        # with sha256sum; from a pipe and from a file, with the default jobs.
+        data = os.urandom((20 << 20) + 3)
+        self.write("data", data)
+        expected = self.digest("data")
+        empty = self.run_ok(stdin=b"").split(" ")[0]
+        for source in ("pipe", "file"):
+            with self.subTest(source=source):
+                if source == "pipe":
+                    code, out, err = run(["-", "-", "data"], self.dir, stdin=data)
+                else:
+                    with open(os.path.join(self.dir, "data"), "rb") as f:
+                        done = subprocess.run(PROGRAM + ["-", "-", "data"], cwd=self.dir,
+                                              stdin=f, capture_output=True, env=ENV)
+                    code, out, err = done.returncode, done.stdout, done.stderr
+                self.assertEqual((code, err), (0, b""))
+                self.assertEqual(out.decode(), f"{expected}  -\n{empty}  -\n{expected}  data\n")
 
-    @unittest.skipIf(not ZERO_HASH, "the input above 4 GiB runs in the optimised 64-bit build")
-    def test_an_input_above_4_gib(self):
-        size = (1 << 32) + 77
-        with open(os.path.join(self.dir, "big"), "wb") as f:
+
+@unittest.skipIf(SYSTEM == "windows", "pipes, limits and terminals of POSIX systems")
+class Streams(Folder):
+    """Endless and slow inputs, and the system's limits."""
+
+    def wait_with_usage(self, child, timeout):
+        """Waits for child; returns (exit code, peak RSS in KiB)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            pid, status, usage = os.wait4(child.pid, os.WNOHANG)
+            if pid != 0:
+                child.returncode = os.waitstatus_to_exitcode(status)
+                return child.returncode, usage.ru_maxrss
+            time.sleep(0.05)
+        child.kill()
+        child.wait()
+        self.fail("the program did not end in time")
+
+    def test_an_endless_device_in_bounded_memory(self):
+        # /dev/zero goes on into a temporary file, in constant memory, until
+        # that cannot grow (here a file-size limit); under a limit of address
+        # space that no buffer of the whole could fit.
+        def limits():
+            resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+            resource.setrlimit(resource.RLIMIT_FSIZE, (256 << 20, 256 << 20))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        for args in (["/dev/zero"], ["-"]):
+            with self.subTest(args=args):
+                with open("/dev/zero", "rb") as zero:
+                    child = subprocess.Popen(PROGRAM + args, cwd=self.dir, stdin=zero,
+                                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                             env=dict(ENV, TMPDIR=self.dir), preexec_fn=limits)
+                code, peak = self.wait_with_usage(child, 60)
+                err = child.stderr.read()
+                child.stdout.close()
+                child.stderr.close()
+                self.assertEqual(code, 1)
+                self.assertEqual(err, f"ostrandsum: {args[0]}: writing a temporary copy: "
+                                      "File too large\n".encode())
+                self.assertLess(peak, 64 << 10)
+
+    def test_each_line_as_soon_as_it_is_known(self):
+        # A FIFO that nobody writes yet holds the program at its open: the
+        # line of the file before it must be out by then, into a pipe and
+        # onto a terminal.
+        self.write("a", "a")
+        h = self.digest("a")
+        for jobs, terminal in (("-j1", False), ("-j4", False), ("-j4", True)):
+            with self.subTest(jobs=jobs, terminal=terminal):
+                fifo = os.path.join(self.dir, f"fifo{jobs}{terminal}")
+                os.mkfifo(fifo)
+                if terminal:
+                    reader, writer = pty.openpty()
+                else:
+                    reader, writer = os.pipe()
+                child = subprocess.Popen(PROGRAM + [jobs, "a", os.path.basename(fifo)],
+                                         cwd=self.dir, stdout=writer, stderr=subprocess.DEVNULL,
+                                         env=ENV)
+                os.close(writer)
+                try:
+                    ready, _, _ = select.select([reader], [], [], 20)
+                    first = os.read(reader, 4096) if ready else b""
+                    self.assertEqual(first.replace(b"\r\n", b"\n"), f"{h}  a\n".encode())
+                finally:
+                    with open(fifo, "wb") as f:
+                        f.write(b"a")
+                    child.wait(timeout=60)
+                    os.close(reader)
+
+    def nobody(self):
+        if os.geteuid() != 0:
+            return []
+        if shutil.which("setpriv") is None:
+            self.skipTest("running as root, and setpriv is not there to drop privileges")
+        os.chmod(self.dir, 0o755)
+        return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+    def test_threads_that_cannot_be_started(self):
+        # No more processes for the user (root is not held to the limit):
+        # no thread can be started, and the program does the work alone.
+        prefix = self.nobody()
+        names = ["small", "big", "other"]
+        for name, size in zip(names, (1000, 5 << 20, 3000)):
+            self.write(name, os.urandom(size))
+        expected = "".join(f"{self.digest(n)}  {n}\n" for n in names)
+        self.write("list", expected)
+
+        def one_process():
+            resource.setrlimit(resource.RLIMIT_NPROC, (1, 1))
+        for args in (names, ["-c", "list"]):
+            with self.subTest(args=args):
+                done = subprocess.run(prefix + PROGRAM + args, cwd=self.dir, capture_output=True,
+                                      env=ENV, preexec_fn=one_process, check=False)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertEqual(done.stdout.decode(), expected if args == names else
+                                 "small: OK\nbig: OK\nother: OK\n")
+
+    def test_little_address_space(self):
+        # Under tight limits of address space some threads or buffers cannot
+        # be had: fewer threads, or an error line for that input; never an
+        # abort, never a wrong result.
+        names = ["small", "big"]
+        for name, size in zip(names, (1000, 5 << 20)):
+            self.write(name, os.urandom(size))
+        lines = {n: f"{self.digest(n)}  {n}\n" for n in names}
+        for limit in (48, 64, 96, 160):
+            def cap(limit=limit):
+                resource.setrlimit(resource.RLIMIT_AS, (limit << 20, limit << 20))
+            with self.subTest(limit=limit):
+                done = subprocess.run(PROGRAM + ["-j8"] + names, cwd=self.dir,
+                                      capture_output=True, env=ENV, preexec_fn=cap, check=False)
+                self.assertIn(done.returncode, (0, 1), done.stderr)
+                for line in done.stdout.decode().splitlines(keepends=True):
+                    self.assertIn(line, lines.values())
+                for line in done.stderr.decode().splitlines():
+                    self.assertRegex(line, r"^ostrandsum: (small|big): memory exhausted$")
+                self.assertEqual(len(done.stdout.splitlines()) + len(done.stderr.splitlines()), 2)
+
+
+@unittest.skipIf(not LARGE, "inputs of gigabytes run in optimised builds only")
+class LargeInputs(Folder):
+    """Sparse files of gigabytes: on standard input, and beyond 4 GiB."""
+
+    # CityHash32 and CityHash64 of (1 << 32) + 77 zero bytes, from the modular
+    # back-end's one-shot functions on a 64-bit build.
+    ABOVE_4_GIB = ((1 << 32) + 77, "545027ba", "e5299a633d9a18cc")
+
+    def sparse(self, name, size):
+        path = os.path.join(self.dir, name)
+        with open(path, "wb") as f:
             f.truncate(size)
-        expected = subprocess.run([ZERO_HASH, str(size)], capture_output=True, check=True).stdout
-        for algorithm, value in zip(["32", "64"], expected.decode().split()):
+        return path
+
+    def test_an_input_above_4_gib_on_any_build(self):
+        size, h32, h64 = self.ABOVE_4_GIB
+        self.sparse("big", size)
+        for algorithm, value in (("32", h32), ("64", h64)):
             with self.subTest(algorithm=algorithm):
                 self.assertEqual(self.run_ok("-a", algorithm, "big"), f"{value}  big\n")
+
+    def test_standard_input_redirected_from_a_large_file(self):
+        # Reads of a regular file may stop short of its end long before it:
+        # at 2 GiB on Linux, at the 1 GiB asked for on Windows.
+        size = (5 << 30) + 13 if BITS == 64 and SYSTEM == "posix" else (5 << 28) + 13
+        big = self.sparse("big", size)
+        with open(big, "r+b") as f:
+            f.seek(size - 1)
+            f.write(b"x")
+        expected = self.run_ok("big").replace("big", "-")
+        with open(big, "rb") as f:
+            done = subprocess.run(PROGRAM, cwd=self.dir, stdin=f, capture_output=True, env=ENV)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual(done.stdout.decode(), expected)
+
+    @unittest.skipIf(BITS != 32, "the 32-bit build's address space")
+    def test_a_1_gib_file_on_a_32_bit_build(self):
+        self.sparse("big", 1 << 30)
+        self.assertRegex(self.run_ok("big"), r"^[0-9a-f]{16}  big\n$")
 
 
 if __name__ == "__main__":

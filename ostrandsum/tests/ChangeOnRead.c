@@ -1,0 +1,56 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * Preloaded into ostrandsum by its tests: once the program has first read
+ * at an offset (the last bytes of a large file come first), the file named
+ * by OSTRANDSUM_CHANGE_FILE is cut short by OSTRANDSUM_CHANGE_CUT bytes, or,
+ * with a cut of 0, has its last byte changed in place, so that the rest of
+ * the reading finds a file other than the one it began with.
+ */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+typedef ssize_t (*ReadAtFunction)(int, void*, size_t, off64_t);
+
+static int g_changed = 0;
+
+static void Change(void) {
+    const char* victim = getenv("OSTRANDSUM_CHANGE_FILE");
+    const char* cut_text = getenv("OSTRANDSUM_CHANGE_CUT");
+    if (g_changed || victim == NULL || cut_text == NULL) {
+        return;
+    }
+    g_changed = 1;
+    const long cut = strtol(cut_text, NULL, 10);
+    struct stat status;
+    if (stat(victim, &status) != 0) {
+        abort();
+    }
+    if (cut > 0) {
+        if (truncate(victim, status.st_size - cut) != 0) {
+            abort();
+        }
+        return;
+    }
+    const int fd = open(victim, O_WRONLY);
+    if (fd < 0 || pwrite(fd, "!", 1, status.st_size - 1) != 1) {
+        abort();
+    }
+    close(fd);
+}
+
+static ssize_t ReadAt(const char* real_name, int fd, void* data, size_t size, off64_t offset) {
+    ReadAtFunction real = (ReadAtFunction)dlsym(RTLD_NEXT, real_name);
+    const ssize_t got = real(fd, data, size, offset);
+    Change();
+    return got;
+}
+
+/* ostrandsum is built with 64-bit file offsets, so it reads through pread64. */
+ssize_t pread64(int fd, void* data, size_t size, off64_t offset) {
+    return ReadAt("pread64", fd, data, size, offset);
+}
