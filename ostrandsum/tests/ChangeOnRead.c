@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * Preloaded into ostrandsum by its tests: once the program has first read
- * at an offset (the last bytes of a large file come first), the file named
+ * at an offset (the last bytes of a large file come first), or mapped a
+ * file (as earlier versions did), the file named
  * by OSTRANDSUM_CHANGE_FILE is cut short by OSTRANDSUM_CHANGE_CUT bytes, or,
  * with a cut of 0, has its last byte changed in place, so that the rest of
  * the reading finds a file other than the one it began with.
@@ -10,11 +11,13 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 typedef ssize_t (*ReadAtFunction)(int, void*, size_t, off64_t);
+typedef void* (*MapFunction)(void*, size_t, int, int, int, off64_t);
 
 static int g_changed = 0;
 
@@ -53,4 +56,13 @@ static ssize_t ReadAt(const char* real_name, int fd, void* data, size_t size, of
 /* ostrandsum is built with 64-bit file offsets, so it reads through pread64. */
 ssize_t pread64(int fd, void* data, size_t size, off64_t offset) {
     return ReadAt("pread64", fd, data, size, offset);
+}
+
+void* mmap64(void* address, size_t length, int protection, int flags, int fd, off64_t offset) {
+    MapFunction real = (MapFunction)dlsym(RTLD_NEXT, "mmap64");
+    void* mapped = real(address, length, protection, flags, fd, offset);
+    if (mapped != MAP_FAILED && fd >= 0) {
+        Change();
+    }
+    return mapped;
 }

@@ -44,8 +44,7 @@ VECTORS = os.environ.get("OSTRANDSUM_VECTORS") or os.path.join(SOURCE, "docs", "
 SYSTEM = os.environ.get("OSTRANDSUM_SYSTEM", "windows" if os.name == "nt" else "posix")
 BITS = int(os.environ.get("OSTRANDSUM_BITS", "64"))
 CHANGE = os.environ.get("OSTRANDSUM_CHANGE",
-                        os.path.join(RELEASE, "ostrandsum", "tests",
-                                     "libostrandsum_change_on_read.so"))
+                        os.path.join(RELEASE, "bin", "libostrandsum_change_on_read.so"))
 CHANGE = CHANGE if CHANGE and os.path.exists(CHANGE) else ""
 WORK = os.environ.get("OSTRANDSUM_WORK", tempfile.gettempdir())
 LARGE = os.environ.get("OSTRANDSUM_LARGE", "1") == "1"
@@ -451,12 +450,13 @@ class Faults(Folder):
         h = self.digest("a")
         env = dict(ENV, LD_PRELOAD=CHANGE,
                    ASAN_OPTIONS="verify_asan_link_order=0:" + ENV.get("ASAN_OPTIONS", ""))
-        # Cut by less than a page, or the last byte changed in place.
+        # Cut by less than a page (its last page stays), or the last byte
+        # changed in place.
         for cut, message in (("100", b"file changed size while it was read"),
                              ("0", b"file changed while it was read")):
             for args in (["big", "a"], ["-j1", "big", "a"], ["-j1", "-"]):
                 with self.subTest(cut=cut, args=args):
-                    big = self.write("big", os.urandom(3 << 20) + b"z")
+                    big = self.write("big", os.urandom((3 << 20) + 999) + b"z")
                     env.update(OSTRANDSUM_CHANGE_FILE=big, OSTRANDSUM_CHANGE_CUT=cut)
                     with open(big, "rb") as stdin:
                         done = subprocess.run(PROGRAM + args, cwd=self.dir, stdin=stdin,
@@ -626,9 +626,9 @@ class Streams(Folder):
         # Under tight limits of address space some threads or buffers cannot
         # be had: fewer threads, or an error line for that input; never an
         # abort, never a wrong result.
-        names = ["small", "big"]
-        for name, size in zip(names, (1000, 5 << 20)):
-            self.write(name, os.urandom(size))
+        names = [f"small{i}" for i in range(6)] + ["big"]
+        for name in names:
+            self.write(name, os.urandom(5 << 20 if name == "big" else 1000))
         lines = {n: f"{self.digest(n)}  {n}\n" for n in names}
         for limit in (48, 64, 96, 160):
             def cap(limit=limit):
@@ -640,8 +640,9 @@ class Streams(Folder):
                 for line in done.stdout.decode().splitlines(keepends=True):
                     self.assertIn(line, lines.values())
                 for line in done.stderr.decode().splitlines():
-                    self.assertRegex(line, r"^ostrandsum: (small|big): memory exhausted$")
-                self.assertEqual(len(done.stdout.splitlines()) + len(done.stderr.splitlines()), 2)
+                    self.assertRegex(line, r"^ostrandsum: (small\d|big): memory exhausted$")
+                self.assertEqual(len(done.stdout.splitlines()) + len(done.stderr.splitlines()),
+                                 len(names))
 
 
 @unittest.skipIf(not LARGE, "inputs of gigabytes run in optimised builds only")
