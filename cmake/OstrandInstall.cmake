@@ -12,6 +12,7 @@ set(OSTRAND_CMAKE_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/Ostrand")
 set(OSTRAND_PUBLIC_HEADERS
     "${PROJECT_SOURCE_DIR}/hash/include/CityHash.h"
     "${PROJECT_SOURCE_DIR}/hash/include/CityHash.hpp"
+    "${PROJECT_SOURCE_DIR}/hash/include/CityHashBatch.h"
     "${OSTRAND_GENERATED_INCLUDE_DIR}/OstrandVersion.h")
 
 # The module interface target carries the include directory, so it is

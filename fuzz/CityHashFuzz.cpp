@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // CityHashFuzz.cpp - differential fuzz target: the three back-ends must give
 // the same bits from all six functions for every input, length, alignment and
-// seed, and none may read a byte outside the input.
+// seed, and none may read a byte outside the input; the batch functions, on
+// every code path, must give the single calls' bits for batches cut from it.
 //
 // Each case is hashed from two copies: one in an allocation of exactly its
 // length (both ends against the red zones) and one at the case's
@@ -9,6 +10,7 @@
 // disagreement aborts with the case spelled out; an out-of-bounds read is the
 // sanitizer's report.
 #include "Backends.hpp"
+#include "BatchFuzz.hpp"
 #include "FlushPlacement.hpp"
 #include "FuzzCase.hpp"
 
@@ -98,5 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
+    // The batch functions, on every path, from the misaligned copy.
+    CheckBatches(misaligned.data(), len, c);
     return 0;
 }

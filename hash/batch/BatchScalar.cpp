@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// BatchScalar.cpp - the scalar path of the batch functions, for every
+// processor: the kernels of BatchKernels.inc over one 64-bit word.
+#include "BatchTable.hpp"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+using V = std::uint64_t;
+constexpr int kLanes = 1;
+
+#define BATCH_KERNEL [[gnu::always_inline]] inline
+#define BATCH_ENTRY
+
+BATCH_KERNEL std::uint64_t Fetch64(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) {
+        v = __builtin_bswap64(v);
+    }
+    return v;
+}
+
+BATCH_KERNEL std::uint32_t Fetch32(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) {
+        v = __builtin_bswap32(v);
+    }
+    return v;
+}
+
+template <class At>
+BATCH_KERNEL V Gather64(const At& at) {
+    return Fetch64(at[0]);
+}
+template <class At>
+BATCH_KERNEL V Gather32(const At& at) {
+    return Fetch32(at[0]);
+}
+template <class At>
+BATCH_KERNEL V Gather8(const At& at) {
+    return static_cast<unsigned char>(*at[0]);
+}
+template <class At>
+BATCH_KERNEL void Rows2(const At& at, V* w) {
+    w[0] = Fetch64(at[0]);
+    w[1] = Fetch64(at[0] + 8);
+}
+template <class At>
+BATCH_KERNEL void Rows4(const At& at, V* w) {
+    for (int k = 0; k < 4; ++k) {
+        w[k] = Fetch64(at[0] + 8 * k);
+    }
+}
+BATCH_KERNEL V Load64Rows(const char* p) {
+    return Fetch64(p);
+}
+BATCH_KERNEL V FromLengths(const std::size_t* n) {
+    return n[0];
+}
+BATCH_KERNEL V Splat(std::uint64_t v) {
+    return v;
+}
+BATCH_KERNEL V Bswap64(V v) {
+    return __builtin_bswap64(v);
+}
+BATCH_KERNEL std::uint64_t Lane(V v, int) {
+    return v;
+}
+
+#include "BatchKernels.inc"
+
+} // namespace
+
+namespace ostrand::batch {
+
+const Table kScalarTable = {"scalar", Hash32Entry, Hash64Entry, Hash64WithSeedEntry, Hash128Entry};
+
+} // namespace ostrand::batch

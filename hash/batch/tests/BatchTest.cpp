@@ -1,0 +1,325 @@
+// SPDX-License-Identifier: MIT
+// BatchTest.cpp - every batch function of CityHashBatch.h, in each of its
+// three key shapes and on every code path this processor runs, gives for
+// each key the single-key function's result: all lengths from 0 to 300 at
+// eight alignments, counts that are no multiple of any vector width, chunk
+// boundaries, zero counts.  Each key lies flush against the end of its own
+// allocation, so that a sanitized build catches a read past it.
+#include "BatchTable.hpp"
+#include "CityHashBatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ostrand::batch::KeySet;
+using ostrand::batch::Path;
+using ostrand::batch::Shape;
+using ostrand::batch::Table;
+
+bool operator==(const Uint128& a, const Uint128& b) {
+    return a.low == b.low && a.high == b.high;
+}
+
+constexpr std::uint64_t kSeed = 0x0123456789abcdefULL;
+
+// Keys, each in an allocation of its own with its last byte at the end.
+class KeyStore {
+public:
+    void Add(const std::string& bytes, std::size_t misalignment) {
+        auto block = std::make_unique<char[]>(bytes.size() + misalignment);
+        char* const key = block.get() + misalignment;
+        std::memcpy(key, bytes.data(), bytes.size());
+        keys_.push_back(key);
+        lengths_.push_back(bytes.size());
+        blocks_.push_back(std::move(block));
+    }
+    std::size_t size() const { return keys_.size(); }
+    const std::vector<const char*>& keys() const { return keys_; }
+    const std::vector<std::size_t>& lengths() const { return lengths_; }
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<const char*> keys_;
+    std::vector<std::size_t> lengths_;
+};
+
+std::string RandomBytes(std::mt19937_64& random, std::size_t n) {
+    std::string s(n, '\0');
+    for (char& c : s) {
+        c = static_cast<char>(random());
+    }
+    return s;
+}
+
+// The four functions' results for a key set on one path, checked against
+// the single-key functions for keys (key i at keys[i], length lengths[i]).
+void ExpectSingleResults(const Table& table, const KeySet& set, const char* const* keys,
+                         const std::size_t* lengths, const std::string& what) {
+    const std::size_t n = set.count;
+    std::vector<std::uint32_t> out32(n + 1, 0xdeadbeef);
+    std::vector<std::uint64_t> out64(n + 1, 0xdeadbeef);
+    std::vector<std::uint64_t> outSeeded(n + 1, 0xdeadbeef);
+    std::vector<Uint128> out128(n + 1, Uint128{1, 2});
+    table.hash32(set, out32.data());
+    table.hash64(set, out64.data());
+    table.hash64WithSeed(set, kSeed, outSeeded.data());
+    table.hash128(set, out128.data());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char* const s = keys[i];
+        const std::size_t len = lengths[i];
+        ASSERT_EQ(out32[i], CityHash32(s, len)) << what << ", key " << i << ", length " << len;
+        ASSERT_EQ(out64[i], CityHash64(s, len)) << what << ", key " << i << ", length " << len;
+        ASSERT_EQ(outSeeded[i], CityHash64WithSeed(s, len, kSeed))
+            << what << ", key " << i << ", length " << len;
+        ASSERT_TRUE(out128[i] == CityHash128(s, len))
+            << what << ", key " << i << ", length " << len;
+    }
+    // Nothing written past the count.
+    EXPECT_EQ(out32[n], 0xdeadbeefU) << what;
+    EXPECT_EQ(out64[n], 0xdeadbeefU) << what;
+    EXPECT_EQ(outSeeded[n], 0xdeadbeefU) << what;
+    EXPECT_TRUE(out128[n] == (Uint128{1, 2})) << what;
+}
+
+KeySet PointerSet(const KeyStore& store, std::size_t count) {
+    KeySet set{};
+    set.shape = Shape::Pointers;
+    set.count = count;
+    set.keys = store.keys().data();
+    set.lengths = store.lengths().data();
+    return set;
+}
+
+// The same keys as one column: a data buffer and count + 1 offsets, from a
+// first offset that is not 0 (a slice).
+struct Column {
+    std::string data;
+    std::vector<std::int32_t> offsets32;
+    std::vector<std::int64_t> offsets64;
+    std::vector<const char*> keys;
+
+    Column(const KeyStore& store, std::size_t count) {
+        data = "slice";
+        for (std::size_t i = 0; i < count; ++i) {
+            offsets32.push_back(static_cast<std::int32_t>(data.size()));
+            data.append(store.keys()[i], store.lengths()[i]);
+        }
+        offsets32.push_back(static_cast<std::int32_t>(data.size()));
+        offsets64.assign(offsets32.begin(), offsets32.end());
+        for (std::size_t i = 0; i < count; ++i) {
+            keys.push_back(data.data() + offsets32[i]);
+        }
+    }
+};
+
+class BatchPaths : public ::testing::TestWithParam<Path> {
+protected:
+    const Table& table() {
+        const Table* t = ostrand::batch::TableFor(GetParam());
+        if (t == nullptr) {
+            ADD_FAILURE() << "not built or not run here";
+        }
+        return *t;
+    }
+    void SetUp() override {
+        if (ostrand::batch::TableFor(GetParam()) == nullptr) {
+            GTEST_SKIP() << "this build or processor lacks the path";
+        }
+    }
+};
+
+// Every shape at once for one key store and count.
+void ExpectAllShapes(const Table& table, const KeyStore& store, std::size_t count,
+                     const std::string& what) {
+    ExpectSingleResults(table, PointerSet(store, count), store.keys().data(),
+                        store.lengths().data(), what + ", pointers");
+    const Column column(store, count);
+    KeySet set{};
+    set.count = count;
+    set.data = column.data.data();
+    set.shape = Shape::Offsets32;
+    set.offsets32 = column.offsets32.data();
+    ExpectSingleResults(table, set, column.keys.data(), store.lengths().data(),
+                        what + ", 32-bit offsets");
+    set.shape = Shape::Offsets64;
+    set.offsets64 = column.offsets64.data();
+    ExpectSingleResults(table, set, column.keys.data(), store.lengths().data(),
+                        what + ", 64-bit offsets");
+}
+
+TEST_P(BatchPaths, EveryLengthAndAlignment) {
+    std::mt19937_64 random(21);
+    KeyStore store;
+    for (std::size_t len = 0; len <= 300; ++len) {
+        for (std::size_t misalignment = 0; misalignment < 8; ++misalignment) {
+            store.Add(RandomBytes(random, len), misalignment);
+        }
+    }
+    ExpectAllShapes(table(), store, store.size(), "lengths 0 to 300");
+}
+
+TEST_P(BatchPaths, MixedLengthsAtAwkwardCounts) {
+    std::mt19937_64 random(64);
+    KeyStore store;
+    for (int i = 0; i < 1200; ++i) {
+        // Mostly short keys, some long ones, in no order.
+        const std::size_t len = random() % 8 == 0 ? random() % 300 : random() % 65;
+        store.Add(RandomBytes(random, len), random() % 8);
+    }
+    // 0 and 1, around the vector widths, around the 512-key chunks.
+    for (std::size_t count : {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 511, 512, 513, 1025, 1200}) {
+        ExpectAllShapes(table(), store, count, "count " + std::to_string(count));
+    }
+}
+
+TEST_P(BatchPaths, FixedWidths) {
+    std::mt19937_64 random(8);
+    const std::string data = RandomBytes(random, 40 * 301 + 1);
+    for (std::size_t width : {0,  1,  2,  3,  4,  5,  7,  8,  9,   12,  15,  16, 17,
+                              24, 31, 32, 33, 48, 63, 64, 65, 100, 128, 200, 300}) {
+        for (std::size_t count : {0, 1, 7, 9, 17, 40}) {
+            for (std::size_t misalignment : {0, 1}) {
+                // The rows flush against the end of an allocation of their own.
+                std::vector<char> rows(width * count + misalignment);
+                std::memcpy(rows.data() + misalignment, data.data(), width * count);
+                std::vector<std::unique_ptr<char[]>> exact;
+                KeySet set{};
+                set.shape = Shape::Fixed;
+                set.count = count;
+                set.data = rows.data() + misalignment;
+                set.width = width;
+                std::vector<const char*> keys;
+                std::vector<std::size_t> lengths(count, width);
+                for (std::size_t i = 0; i < count; ++i) {
+                    keys.push_back(set.data + i * width);
+                }
+                ExpectSingleResults(table(), set, keys.data(), lengths.data(),
+                                    "width " + std::to_string(width) + ", count " +
+                                        std::to_string(count));
+            }
+        }
+    }
+}
+
+std::string PathName(const ::testing::TestParamInfo<Path>& info) {
+    const char* const names[] = {"Scalar", "Avx2", "Avx512"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(, BatchPaths, ::testing::Values(Path::Scalar, Path::Avx2, Path::Avx512),
+                         PathName);
+
+// The public functions, through the path chosen for this process.
+TEST(BatchFunctions, PublicEntryPointsAgreeWithSingleCalls) {
+    const std::string a = "a";
+    const std::string b = "hello, world";
+    const std::string c(100, 'x');
+    const char* keys[] = {a.data(), nullptr, b.data(), c.data()};
+    const std::size_t lengths[] = {a.size(), 0, b.size(), c.size()};
+    std::uint64_t out64[4];
+    std::uint64_t seeded[4];
+    std::uint32_t out32[4];
+    Uint128 out128[4];
+    CityHash64Many(keys, lengths, 4, out64);
+    CityHash64WithSeedMany(keys, lengths, 4, kSeed, seeded);
+    CityHash32Many(keys, lengths, 4, out32);
+    CityHash128Many(keys, lengths, 4, out128);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(out64[i], CityHash64(keys[i], lengths[i]));
+        EXPECT_EQ(seeded[i], CityHash64WithSeed(keys[i], lengths[i], kSeed));
+        EXPECT_EQ(out32[i], CityHash32(keys[i], lengths[i]));
+        EXPECT_TRUE(out128[i] == CityHash128(keys[i], lengths[i]));
+    }
+
+    const std::uint64_t ids[3] = {1, 2, 0xffffffffffffffffULL};
+    CityHash64ManyFixed(reinterpret_cast<const char*>(ids), 8, 3, out64);
+    CityHash64WithSeedManyFixed(reinterpret_cast<const char*>(ids), 8, 3, kSeed, seeded);
+    CityHash32ManyFixed(reinterpret_cast<const char*>(ids), 8, 3, out32);
+    CityHash128ManyFixed(reinterpret_cast<const char*>(ids), 8, 3, out128);
+    for (int i = 0; i < 3; ++i) {
+        const char* const id = reinterpret_cast<const char*>(&ids[i]);
+        EXPECT_EQ(out64[i], CityHash64(id, 8));
+        EXPECT_EQ(seeded[i], CityHash64WithSeed(id, 8, kSeed));
+        EXPECT_EQ(out32[i], CityHash32(id, 8));
+        EXPECT_TRUE(out128[i] == CityHash128(id, 8));
+    }
+
+    const char data[] = "xxonetwothree";
+    const std::int32_t offsets32[] = {2, 5, 8, 13};
+    const std::int64_t offsets64[] = {2, 5, 8, 13};
+    std::uint64_t from32[3];
+    std::uint64_t from64[3];
+    CityHash64ManyOffsets32(data, offsets32, 3, from32);
+    CityHash64ManyOffsets64(data, offsets64, 3, from64);
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t len = static_cast<std::size_t>(offsets32[i + 1] - offsets32[i]);
+        EXPECT_EQ(from32[i], CityHash64(data + offsets32[i], len));
+        EXPECT_EQ(from64[i], from32[i]);
+    }
+    std::uint64_t seededFrom32[3];
+    std::uint64_t seededFrom64[3];
+    std::uint32_t hash32From32[3];
+    std::uint32_t hash32From64[3];
+    Uint128 hash128From32[3];
+    Uint128 hash128From64[3];
+    CityHash64WithSeedManyOffsets32(data, offsets32, 3, kSeed, seededFrom32);
+    CityHash64WithSeedManyOffsets64(data, offsets64, 3, kSeed, seededFrom64);
+    CityHash32ManyOffsets32(data, offsets32, 3, hash32From32);
+    CityHash32ManyOffsets64(data, offsets64, 3, hash32From64);
+    CityHash128ManyOffsets32(data, offsets32, 3, hash128From32);
+    CityHash128ManyOffsets64(data, offsets64, 3, hash128From64);
+    for (int i = 0; i < 3; ++i) {
+        const char* const s = data + offsets32[i];
+        const std::size_t len = static_cast<std::size_t>(offsets32[i + 1] - offsets32[i]);
+        EXPECT_EQ(seededFrom32[i], CityHash64WithSeed(s, len, kSeed));
+        EXPECT_EQ(seededFrom64[i], seededFrom32[i]);
+        EXPECT_EQ(hash32From32[i], CityHash32(s, len));
+        EXPECT_EQ(hash32From64[i], hash32From32[i]);
+        EXPECT_TRUE(hash128From32[i] == CityHash128(s, len));
+        EXPECT_TRUE(hash128From64[i] == hash128From32[i]);
+    }
+
+    // No keys: nothing read, nothing written.
+    CityHash64Many(nullptr, nullptr, 0, nullptr);
+    CityHash64ManyFixed(nullptr, 8, 0, nullptr);
+    CityHash64ManyOffsets32(nullptr, offsets32, 0, nullptr);
+}
+
+// Run with OSTRAND_BATCH_PATH set (see CMakeLists.txt): the path asked for
+// is the one in use where the processor runs it, else a slower one.
+TEST(BatchDispatch, ForcedPathIsTaken) {
+    const char* const asked = std::getenv("OSTRAND_BATCH_PATH");
+    const std::string inUse = CityHashManyPath();
+    const char* const names[] = {"scalar", "avx2", "avx512"};
+    int askedIndex = 2;
+    int inUseIndex = -1;
+    for (int p = 0; p < 3; ++p) {
+        if (asked != nullptr && inUse.empty() == false && std::strcmp(asked, names[p]) == 0) {
+            askedIndex = p;
+        }
+        if (inUse == names[p]) {
+            inUseIndex = p;
+        }
+    }
+    ASSERT_GE(inUseIndex, 0) << inUse;
+    // The fastest path that the processor runs, up to the one asked for.
+    int expected = 0;
+    for (int p = askedIndex; p > 0; --p) {
+        if (ostrand::batch::TableFor(static_cast<Path>(p)) != nullptr) {
+            expected = p;
+            break;
+        }
+    }
+    EXPECT_EQ(inUse, names[expected]) << "asked for " << (asked ? asked : "(nothing)");
+}
+
+} // namespace
