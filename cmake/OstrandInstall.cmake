@@ -64,6 +64,15 @@ file(RELATIVE_PATH OSTRAND_PC_PREFIX_FROM_PCFILEDIR
 string(REGEX REPLACE "/$" "" OSTRAND_PC_PREFIX_FROM_PCFILEDIR "${OSTRAND_PC_PREFIX_FROM_PCFILEDIR}")
 ostrand_pc_path(OSTRAND_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 ostrand_pc_path(OSTRAND_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+# What the static library's link interface carries (hash/CMakeLists.txt).
+set(OSTRAND_PC_STATIC_LIBS "")
+set(OSTRAND_PC_STATIC_CFLAGS "")
+if(MINGW)
+    set(OSTRAND_PC_STATIC_LIBS " -Wl,--exclude-libs,${CMAKE_STATIC_LIBRARY_PREFIX}OstrandStatic${CMAKE_STATIC_LIBRARY_SUFFIX}")
+endif()
+if(OSTRAND_NAMESPACE)
+    set(OSTRAND_PC_STATIC_CFLAGS " -DOSTRAND_NAMESPACE=${OSTRAND_NAMESPACE}")
+endif()
 foreach(pc IN ITEMS ostrand ostrand-static)
     configure_file("${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in" "${PROJECT_BINARY_DIR}/${pc}.pc" @ONLY)
     install(FILES "${PROJECT_BINARY_DIR}/${pc}.pc"

@@ -27,6 +27,8 @@ packages+=(python3-dev python3-setuptools python3-wheel python3-build python3-ve
 # The type stubs' checkers: Debian's mypy, and pyright from the npm registry
 # (through nodejs's npm) at the version the stub tests were written against.
 packages+=(python3-mypy nodejs)
+# The Windows binaries' checks read PE files.
+packages+=(python3-pefile)
 install_pyright() {
     command -v pyright >/dev/null && return 0
     npm install --global --no-fund --no-audit --loglevel=error pyright@1.1.414
