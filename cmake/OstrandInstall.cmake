@@ -16,7 +16,15 @@ set(OSTRAND_PUBLIC_HEADERS
 
 # The module interface target carries the include directory, so it is
 # exported with the library (as Ostrand::Headers).
-install(TARGETS Ostrand OstrandStatic cityhash_interface
+# A build of one kind installs that one, and its package names that one alone.
+set(OSTRAND_INSTALLED_LIBRARIES "")
+if(OSTRAND_BUILD_SHARED)
+    list(APPEND OSTRAND_INSTALLED_LIBRARIES Ostrand)
+endif()
+if(OSTRAND_BUILD_STATIC)
+    list(APPEND OSTRAND_INSTALLED_LIBRARIES OstrandStatic)
+endif()
+install(TARGETS ${OSTRAND_INSTALLED_LIBRARIES} cityhash_interface
     EXPORT OstrandTargets
     RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
     LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime
@@ -29,8 +37,10 @@ if(WIN32)
     install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt
         COMPONENT documentation)
     # The ordinals, for linkers and languages that bind by module definition.
-    install(FILES "${PROJECT_SOURCE_DIR}/shared-library/Ostrand.def"
-        DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
+    if(OSTRAND_BUILD_SHARED)
+        install(FILES "${PROJECT_SOURCE_DIR}/shared-library/Ostrand.def"
+            DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
+    endif()
 else()
     install(FILES "${PROJECT_SOURCE_DIR}/LICENSE"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/ostrand" COMPONENT documentation)
@@ -73,7 +83,14 @@ endif()
 if(OSTRAND_NAMESPACE)
     set(OSTRAND_PC_STATIC_CFLAGS " -DOSTRAND_NAMESPACE=${OSTRAND_NAMESPACE}")
 endif()
-foreach(pc IN ITEMS ostrand ostrand-static)
+set(OSTRAND_PC_FILES "")
+if(OSTRAND_BUILD_SHARED)
+    list(APPEND OSTRAND_PC_FILES ostrand)
+endif()
+if(OSTRAND_BUILD_STATIC)
+    list(APPEND OSTRAND_PC_FILES ostrand-static)
+endif()
+foreach(pc IN LISTS OSTRAND_PC_FILES)
     configure_file("${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in" "${PROJECT_BINARY_DIR}/${pc}.pc" @ONLY)
     install(FILES "${PROJECT_BINARY_DIR}/${pc}.pc"
         DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT development)
