@@ -17,7 +17,15 @@ set(OSTRAND_PUBLIC_HEADERS
 
 # The module interface target carries the include directory, so it is
 # exported with the library (as Ostrand::Headers).
-install(TARGETS Ostrand OstrandStatic cityhash_interface
+# A build of one kind installs that one, and its package names that one alone.
+set(OSTRAND_INSTALLED_LIBRARIES "")
+if(OSTRAND_BUILD_SHARED)
+    list(APPEND OSTRAND_INSTALLED_LIBRARIES Ostrand)
+endif()
+if(OSTRAND_BUILD_STATIC)
+    list(APPEND OSTRAND_INSTALLED_LIBRARIES OstrandStatic)
+endif()
+install(TARGETS ${OSTRAND_INSTALLED_LIBRARIES} cityhash_interface
     EXPORT OstrandTargets
     RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
     LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime
@@ -30,8 +38,10 @@ if(WIN32)
     install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt
         COMPONENT documentation)
     # The ordinals, for linkers and languages that bind by module definition.
-    install(FILES "${PROJECT_SOURCE_DIR}/shared-library/Ostrand.def"
-        DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
+    if(OSTRAND_BUILD_SHARED)
+        install(FILES "${PROJECT_SOURCE_DIR}/shared-library/Ostrand.def"
+            DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
+    endif()
 else()
     install(FILES "${PROJECT_SOURCE_DIR}/LICENSE"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/ostrand" COMPONENT documentation)
@@ -65,7 +75,23 @@ file(RELATIVE_PATH OSTRAND_PC_PREFIX_FROM_PCFILEDIR
 string(REGEX REPLACE "/$" "" OSTRAND_PC_PREFIX_FROM_PCFILEDIR "${OSTRAND_PC_PREFIX_FROM_PCFILEDIR}")
 ostrand_pc_path(OSTRAND_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 ostrand_pc_path(OSTRAND_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
-foreach(pc IN ITEMS ostrand ostrand-static)
+# What the static library's link interface carries (hash/CMakeLists.txt).
+set(OSTRAND_PC_STATIC_LIBS "")
+set(OSTRAND_PC_STATIC_CFLAGS "")
+if(MINGW)
+    set(OSTRAND_PC_STATIC_LIBS " -Wl,--exclude-libs,${CMAKE_STATIC_LIBRARY_PREFIX}OstrandStatic${CMAKE_STATIC_LIBRARY_SUFFIX}")
+endif()
+if(OSTRAND_NAMESPACE)
+    set(OSTRAND_PC_STATIC_CFLAGS " -DOSTRAND_NAMESPACE=${OSTRAND_NAMESPACE}")
+endif()
+set(OSTRAND_PC_FILES "")
+if(OSTRAND_BUILD_SHARED)
+    list(APPEND OSTRAND_PC_FILES ostrand)
+endif()
+if(OSTRAND_BUILD_STATIC)
+    list(APPEND OSTRAND_PC_FILES ostrand-static)
+endif()
+foreach(pc IN LISTS OSTRAND_PC_FILES)
     configure_file("${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in" "${PROJECT_BINARY_DIR}/${pc}.pc" @ONLY)
     install(FILES "${PROJECT_BINARY_DIR}/${pc}.pc"
         DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT development)

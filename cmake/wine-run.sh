@@ -4,8 +4,8 @@
 # emulator: wine-run.sh WINEARCH WINEPREFIX PROGRAM [ARGUMENTS...]
 #
 # WINEARCH is win32 (32-bit Wine) or win64 (64-bit Wine).  The prefix belongs
-# to one architecture and is shared by every build directory of that
-# architecture; the first program to run in it makes it.  Wine's own
+# to one architecture (the build directory's own, unless the build names
+# another); the first program to run in it makes it.  Wine's own
 # diagnostics are silenced, a crash ends the program instead of starting the
 # debugger (whose report would land on the program's standard output), and the
 # program's exit code is passed back unchanged.

@@ -1,14 +1,18 @@
 # SPDX-License-Identifier: MIT
-"""Builds the package ostrand: one compiled module, made from the inline
-back-end's source and the module's own, with nothing to load at run time.
+"""Builds the package ostrand: one compiled module, made by the project's own
+CMake build (the preset python-module, target ostrand_python), so that pip,
+cmake --install and the Debian package compile it the one way.
 
-The hash core lives in the checkout's hash/ folder, beside this one.  An sdist
-carries its own copy of the files needed (hash/) and the version (VERSION),
-so that a wheel built from the sdist alone (python3 -m build) is the same.
+The project lies around this folder in a checkout.  An sdist carries the part
+of the project that the build reads, in its folder project/, so that a wheel
+built from the sdist alone (python3 -m build) is the same.  CMake 3.25 or
+later must be on PATH.
 """
 
-import re
+import os
 import shutil
+import subprocess
+import sys
 from pathlib import Path
 
 from setuptools import Extension, setup
@@ -16,65 +20,72 @@ from setuptools.command.build_ext import build_ext
 from setuptools.command.sdist import sdist
 
 HERE = Path(__file__).resolve().parent
-CHECKOUT = HERE.parent
-# The hash core's files that the module is compiled from, relative to hash/.
-HASH_CORE_FILES = ["include/CityHash.h", "primitives.hpp", "inline/CityHashInline.cpp"]
+# What of the project the module's build reads, relative to its root.
+PROJECT_FILES = ["CMakeLists.txt", "CMakePresets.json", "VERSION", "LICENSE"]
+PROJECT_FOLDERS = ["cmake", "hash", "shared-library", "python/module", "python/src"]
+PROJECT_FILES += ["python/CMakeLists.txt"]
+LEFT_OUT = shutil.ignore_patterns("tests", "build", "__pycache__", "*.pyc")
 
 
-def hash_core_dir():
-    """The sdist's own copy of the hash core, else the checkout's, relative to
-    this folder (setuptools takes no absolute source paths)."""
-    for folder in (Path("hash"), Path("..", "hash")):
-        if (HERE / folder / HASH_CORE_FILES[-1]).is_file():
-            return folder
+def project_root():
+    """The sdist's copy of the project, else the checkout around this folder."""
+    for root in (HERE / "project", HERE.parent):
+        if (root / "VERSION").is_file() and (root / "python" / "module").is_dir():
+            return root
     raise RuntimeError(
-        f"the hash core is neither in {HERE / 'hash'} nor in {CHECKOUT / 'hash'}: build"
+        f"the project is neither in {HERE / 'project'} nor in {HERE.parent}: build"
         " from the python folder of a checkout or from an sdist"
     )
 
 
-def project_version():
-    """The sdist's VERSION, else the project version of the top-level CMakeLists.txt."""
-    own = HERE / "VERSION"
-    if own.is_file():
-        return own.read_text().strip()
-    cmake_lists = (CHECKOUT / "CMakeLists.txt").read_text()
-    match = re.search(r"project\(\s*Ostrand\s+VERSION\s+([0-9]+(?:\.[0-9]+)*)", cmake_lists)
-    if not match:
-        raise RuntimeError(f"no project VERSION in {CHECKOUT / 'CMakeLists.txt'}")
-    return match.group(1)
-
-
-HASH_CORE = hash_core_dir()
-VERSION = project_version()
+ROOT = project_root()
+VERSION = (ROOT / "VERSION").read_text().strip()
 
 
 class BuildExtension(build_ext):
-    """C++20 with each compiler's own options; only the module's entry point is exported."""
+    """The compiled module from the project's CMake build, for this interpreter."""
 
-    def build_extensions(self):
-        if self.compiler.compiler_type == "msvc":
-            options = ["/std:c++20", "/O2"]
-        else:
-            options = ["-std=c++20", "-O3", "-fvisibility=hidden", "-fno-exceptions", "-fno-rtti"]
-        for extension in self.extensions:
-            extension.extra_compile_args = options + extension.extra_compile_args
-        super().build_extensions()
+    def build_extension(self, extension):
+        cmake = shutil.which("cmake")
+        if cmake is None:
+            raise RuntimeError("building ostrand needs CMake 3.25 or later on PATH")
+        build = Path(self.build_temp).resolve() / "cmake"
+        configuration = "Debug" if self.debug else "Release"
+        subprocess.run(
+            [cmake, "-S", str(ROOT), "-B", str(build), "--preset", "python-module",
+             f"-DPython3_EXECUTABLE={sys.executable}", f"-DCMAKE_BUILD_TYPE={configuration}"],
+            check=True,
+        )
+        subprocess.run(
+            [cmake, "--build", str(build), "--config", configuration, "--target", "ostrand_python",
+             "--parallel", str(self.parallel or os.cpu_count() or 1)],
+            check=True,
+        )
+        built = [path for path in (build / "python" / "package" / "ostrand").glob("_ostrand*")
+                 if path.suffix in (".so", ".pyd")]
+        if len(built) != 1:
+            raise RuntimeError(f"the CMake build gave {built}, not one compiled module")
+        target = Path(self.get_ext_fullpath(extension.name))
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(built[0], target)
 
 
 class SourceDistribution(sdist):
-    """An sdist that carries the hash core and the version, which lie outside this folder."""
+    """An sdist that carries the part of the project that the build reads."""
 
     def make_release_tree(self, base_dir, files):
-        # The hash core's sources are listed by the extension under their
-        # paths in the checkout; they go into the sdist's own hash/ instead.
+        # The checkout's licence is listed under its path outside this
+        # folder; it goes to the sdist's root instead (below).
         inside = [name for name in files if _is_inside(HERE, Path(name))]
         super().make_release_tree(base_dir, inside)
-        for name in HASH_CORE_FILES:
-            target = Path(base_dir) / "hash" / name
-            target.parent.mkdir(parents=True, exist_ok=True)
-            shutil.copyfile(HERE / HASH_CORE / name, target)
-        (Path(base_dir) / "VERSION").write_text(VERSION + "\n")
+        copy = Path(base_dir) / "project"
+        for name in PROJECT_FILES:
+            (copy / name).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copyfile(ROOT / name, copy / name)
+        for name in PROJECT_FOLDERS:
+            shutil.copytree(ROOT / name, copy / name, ignore=LEFT_OUT)
+        # The licence at the sdist's root as well, where readers look.
+        shutil.copyfile(ROOT / "LICENSE", Path(base_dir) / "LICENSE")
 
 
 def _is_inside(folder, path):
@@ -85,19 +96,17 @@ def _is_inside(folder, path):
     return True
 
 
-setup(
-    version=VERSION,
-    ext_modules=[
-        Extension(
-            "ostrand._ostrand",
-            sources=[
-                "module/OstrandModule.cpp",
-                (HASH_CORE / "inline" / "CityHashInline.cpp").as_posix(),
-            ],
-            include_dirs=[(HASH_CORE / "include").as_posix(), HASH_CORE.as_posix()],
-            define_macros=[("OSTRAND_VERSION_STRING", f'"{VERSION}"')],
-            language="c++",
-        )
-    ],
-    cmdclass={"build_ext": BuildExtension, "sdist": SourceDistribution},
-)
+def license_file():
+    """The licence, for the wheel's metadata: the sdist's own, else the checkout's."""
+    own = HERE / "LICENSE"
+    return "LICENSE" if own.is_file() else os.path.relpath(ROOT / "LICENSE", HERE)
+
+
+if __name__ == "__main__":
+    setup(
+        version=VERSION,
+        license_files=[license_file()],
+        # The module's sources are the CMake build's; setuptools only places it.
+        ext_modules=[Extension("ostrand._ostrand", sources=[])],
+        cmdclass={"build_ext": BuildExtension, "sdist": SourceDistribution},
+    )

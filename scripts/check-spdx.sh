@@ -10,13 +10,11 @@
 #   CMake (CMakeLists.txt *.cmake *.cmake.in), shell (*.sh, and extensionless
 #   files whose shebang names a shell), Python (*.py)
 #       # SPDX-License-Identifier: MIT
-# Files that a generator writes are left to their generator.
+# Files that a generator writes carry it too: the generator writes it.
 #   scripts/check-spdx.sh            checks, lists every file that lacks the line
 #   scripts/check-spdx.sh --list     prints the files it checks, with their kind
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-generated=(harness/reference/CityHashUnitTestData.cpp)
 
 # kind_of FILE: c (block comment), cxx (line comment), hash (# comment), or
 # nothing for a file that is not checked.
@@ -52,9 +50,6 @@ missing=0
 checked=0
 while IFS= read -r -d '' file; do
     [ -f "$file" ] || continue
-    for g in "${generated[@]}"; do
-        [ "$file" = "$g" ] && continue 2
-    done
     kind=$(kind_of "$file")
     [ -n "$kind" ] || continue
     if $list; then

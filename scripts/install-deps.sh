@@ -24,13 +24,26 @@ packages+=(pkgconf python3)
 # The Python package: its compiled module, built offline with Debian's backend.
 packages+=(python3-dev python3-setuptools python3-wheel python3-build python3-venv python3-pip python3-numpy)
 
+# The type stubs' checkers: Debian's mypy, and pyright from the npm registry
+# (through nodejs's npm) at the version the stub tests were written against.
+packages+=(python3-mypy nodejs)
+# The Windows binaries' checks read PE files.
+packages+=(python3-pefile)
+install_pyright() {
+    command -v pyright >/dev/null && return 0
+    npm install --global --no-fund --no-audit --loglevel=error pyright@1.1.414
+}
+
 missing=()
 for p in "${packages[@]}" "${i386_packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+    install_pyright
+    exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "install-deps: missing packages (${missing[*]}); run this script as root" >&2
@@ -42,3 +55,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_pyright

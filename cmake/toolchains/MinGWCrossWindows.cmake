@@ -6,9 +6,9 @@
 #
 # Everything links the compiler's run-time libraries statically, so that the
 # programs and the shared library import system DLLs only.  ctest runs every
-# test program through cmake/wine-run.sh, in one Wine prefix per architecture
-# that every build directory of the source tree shares (build/wine/win32,
-# build/wine/win64); OSTRAND_WINE_PREFIX names another.
+# test program through cmake/wine-run.sh, in a Wine prefix inside the build
+# directory (<build>/wine/win32 or win64), so that nothing of a build is
+# written into the source tree; OSTRAND_WINE_PREFIX names another.
 set(CMAKE_SYSTEM_NAME Windows)
 
 # The POSIX thread model: the other one has no std::mutex in this compiler
@@ -32,6 +32,6 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "${OSTRAND_STATIC_RUNTIME}")
 
 get_filename_component(OSTRAND_TOOLCHAIN_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
 set(OSTRAND_WINE_RUN "${OSTRAND_TOOLCHAIN_SOURCE_DIR}/cmake/wine-run.sh")
-set(OSTRAND_WINE_PREFIX "${OSTRAND_TOOLCHAIN_SOURCE_DIR}/build/wine/${OSTRAND_WINE_ARCH}"
+set(OSTRAND_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine/${OSTRAND_WINE_ARCH}"
     CACHE PATH "The Wine prefix that the tests of this build run in (made on first use)")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${OSTRAND_WINE_RUN}" "${OSTRAND_WINE_ARCH}" "${OSTRAND_WINE_PREFIX}")

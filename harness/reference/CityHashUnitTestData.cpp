@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CityHashUnitTestData.cpp - written by generate-reference-table; do not edit.
 //
 // Columns 0 to 6 and 15 of every row are the results that a verified back-end

@@ -65,6 +65,28 @@
 #define OSTRAND_INLINE
 #endif
 
+/*
+ * OSTRAND_NAMESPACE: a prefix for the six names, for a program that also links
+ * another copy of functions called CityHash64 and so on.  The static library
+ * built with the CMake option OSTRAND_NAMESPACE=myapp_ defines myapp_CityHash64
+ * and the others; code that includes this header with the same macro defined
+ * (the CMake package and ostrand-static.pc define it) calls them by their
+ * usual names.  The shared library keeps the names of its exports.
+ */
+#if defined(OSTRAND_NAMESPACE)
+#if defined(OSTRAND_SHARED) || defined(OSTRAND_BUILDING)
+#error "OSTRAND_NAMESPACE is for the static library; the shared library's names are fixed"
+#endif
+#define OSTRAND_NAME_JOIN(prefix, name) prefix##name
+#define OSTRAND_NAME(prefix, name) OSTRAND_NAME_JOIN(prefix, name)
+#define CityHash32 OSTRAND_NAME(OSTRAND_NAMESPACE, CityHash32)
+#define CityHash64 OSTRAND_NAME(OSTRAND_NAMESPACE, CityHash64)
+#define CityHash64WithSeed OSTRAND_NAME(OSTRAND_NAMESPACE, CityHash64WithSeed)
+#define CityHash64WithSeeds OSTRAND_NAME(OSTRAND_NAMESPACE, CityHash64WithSeeds)
+#define CityHash128 OSTRAND_NAME(OSTRAND_NAMESPACE, CityHash128)
+#define CityHash128WithSeed OSTRAND_NAME(OSTRAND_NAMESPACE, CityHash128WithSeed)
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif

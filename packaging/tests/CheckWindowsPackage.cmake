@@ -4,8 +4,11 @@
 #   - the commands of CALLING.txt, as written, in the package's root folder
 #     (lines "  $ <command>"; a program <name>.exe starts through the emulator,
 #     and the indented lines after it are what it must print);
+#   - the version resources, PE time stamps and exception-handler marking of
+#     every program and DLL (check_windows_binaries.py);
 #   - the C consumer against the import library, beside the DLL, and against
-#     the static library, without it;
+#     the static library, without it; a user's DLL on the static library,
+#     linked with ostrand-static.pc's flags, exports its own function alone;
 #   - with an MSVC-style toolchain (clang for <arch>-pc-windows-msvc, lld-link,
 #     llvm-dlltool), a program without C run-time library that imports only
 #     Ostrand.dll and kernel32.dll, linked under /SAFESEH on 32-bit x86, checks
@@ -16,6 +19,7 @@
 #       -DPROCESSOR=<CMAKE_SYSTEM_PROCESSOR> -DVERSION=<version>
 #       -DPACKAGE_FILE_NAME=<the ZIP's name without .zip>
 #       -DVECTORS_DIR=<dir of published_cells.inc>
+#       -DPYTHON=<python3> -DBINARIES_CHECK=<check_windows_binaries.py> [-DEPOCH=<seconds>]
 #       [-DCLANG=<clang> -DLLD_LINK=<lld-link> -DLLVM_DLLTOOL=<llvm-dlltool>]
 #       -P CheckWindowsPackage.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/ConsumerSupport.cmake")
@@ -38,7 +42,7 @@ message(STATUS "${zip}:\n${listing}")
 
 string(REPLACE "\n" ";" entries "${listing}")
 set(missing "")
-foreach(entry IN ITEMS CALLING.txt LICENSE.txt
+foreach(entry IN ITEMS CALLING.txt LICENSE.txt THIRD-PARTY-NOTICES.txt
         bin/hashbench-inline.exe bin/hashbench-modular.exe bin/hashbench-library.exe
         bin/ostrandsum.exe
         bin/Ostrand.dll bin/ostrand.py lib/Ostrand.lib lib/Ostrand.def lib/libOstrandStatic.a
@@ -133,6 +137,14 @@ if(count LESS 4 OR NOT app MATCHES "CityHash")
     message(FATAL_ERROR "CALLING.txt: ${count} commands (${commands}), app.c:\n${app}")
 endif()
 
+# The binaries' version resources and headers.
+if(NOT EPOCH)
+    set(EPOCH 0)
+endif()
+unpack(binaries)
+run_checked("checking the binaries" "${PYTHON}" "${BINARIES_CHECK}" package "${root}"
+    --version "${VERSION}" --epoch "${EPOCH}")
+
 # The C consumer, built against the package alone with this build's compiler:
 # through the import library beside the DLL, and on the static library in a
 # folder without the DLL.
@@ -156,6 +168,17 @@ run_checked("compiling against the static library"
     "-I${root}/include" "${CMAKE_CURRENT_LIST_DIR}/consumer.c" "${root}/lib/libOstrandStatic.a"
     ${link_flags} -o "${root}/consumer-static.exe")
 expect_output("${EXPECTED_C_LINE}" ${EMULATOR} "${root}/consumer-static.exe")
+# A user's DLL, with the static library's flags as pkg-config gives them.
+find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)
+set(ENV{PKG_CONFIG_PATH} "${root}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_LIBDIR} "${root}/lib/pkgconfig")
+execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs ostrand-static
+    OUTPUT_VARIABLE static_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+separate_arguments(static_flags UNIX_COMMAND "${static_flags}")
+run_checked("linking a user's DLL on the static library"
+    "${C_COMPILER}" -shared -Wall -Wextra -Werror "${CMAKE_CURRENT_LIST_DIR}/windows/UserLibrary.c"
+    ${static_flags} ${link_flags} -o "${root}/user.dll")
+run_checked("the user's DLL's exports" "${PYTHON}" "${BINARIES_CHECK}" exports "${root}/user.dll" UserHash)
 
 # The MSVC-style caller, linked under /SAFESEH against the package's import
 # library and an import library of kernel32 made from its .def file.

@@ -10,9 +10,10 @@ the line right before its opening fence (GitHub shows none of it):
     <!-- readme-test: SESSION ACTION [ARGUMENT] -->
 
 SESSION names the environment that the block runs in: each session starts in
-a fresh copy of the source tree (the files git tracks, plus new ones it does
-not ignore), with an empty HOME of its own and none of PKG_CONFIG_PATH,
-LD_LIBRARY_PATH, PYTHONPATH, CMAKE_PREFIX_PATH or OSTRAND_LIBRARY set, like a
+a fresh copy of the source tree (the files git tracks; without git every file
+outside a CMake build tree), with an empty HOME of its own and none of PKG_CONFIG_PATH,
+LD_LIBRARY_PATH, PYTHONPATH, CMAKE_PREFIX_PATH, OSTRAND_LIBRARY or the
+compiler flags CFLAGS, CXXFLAGS, CPPFLAGS and LDFLAGS set, like a
 new user's shell in a fresh clone.  The blocks of one session run in the order
 of the README, in one bash shell (set -euo pipefail), so a cd or an export
 carries over to the session's later blocks.  ACTION is one of:
@@ -49,8 +50,11 @@ import sys
 MARKER = re.compile(r"^<!--\s*readme-test:\s*(\S+)\s+(\S+)\s*(.*?)\s*-->\s*$")
 FENCE = re.compile(r"^(`{3,}|~{3,})\s*([^`\s]*)[^`]*$")
 ACTIONS = {"run", "python", "file", "output", "skip"}
+# A distribution's package build sets the compiler flags for its own
+# toolchain (-Wl,-z,relro and the like), which a cross build for Windows
+# cannot take; a new user's shell has none of them.
 CLEARED = ["PKG_CONFIG_PATH", "LD_LIBRARY_PATH", "PYTHONPATH", "CMAKE_PREFIX_PATH",
-           "OSTRAND_LIBRARY", "LD_PRELOAD"]
+           "OSTRAND_LIBRARY", "LD_PRELOAD", "CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS"]
 
 
 class Block:
@@ -119,21 +123,40 @@ def read_blocks(readme):
 
 
 def copy_source(source, target):
-    """The tracked and the new, not ignored files of the source tree."""
-    try:
-        listed = subprocess.run(
-            ["git", "-C", source, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
-            check=True, capture_output=True).stdout.decode().split("\0")
-    except (OSError, subprocess.CalledProcessError):
-        listed = None
-    if listed is None:
-        shutil.copytree(source, target, ignore=shutil.ignore_patterns("build", ".git"))
+    """The files that belong to the source tree: in a git checkout the tracked
+    ones, elsewhere (a release tarball, a distribution's source package) every
+    file outside a CMake build tree; never target itself, which may lie inside
+    the source (a distribution's build folder usually does)."""
+    source, target = os.path.abspath(source), os.path.abspath(target)
+    if os.path.exists(os.path.join(source, ".git")):
+        listed = subprocess.run(["git", "-C", source, "ls-files", "-z", "--cached"],
+                                check=True, capture_output=True).stdout.decode().split("\0")
+        for name in filter(None, listed):
+            path = os.path.join(source, name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                os.makedirs(os.path.dirname(os.path.join(target, name)), exist_ok=True)
+                shutil.copy2(path, os.path.join(target, name))
         return
-    for name in filter(None, listed):
-        path = os.path.join(source, name)
-        if os.path.isfile(path):
-            os.makedirs(os.path.dirname(os.path.join(target, name)), exist_ok=True)
-            shutil.copy2(path, os.path.join(target, name))
+    for folder, subfolders, files in os.walk(source):
+        # A build tree (any folder with a CMakeCache.txt: build/, Debian's
+        # obj-<triplet>, Fedora's redhat-linux-build, ...) is left out whole.
+        subfolders[:] = sorted(
+            d for d in subfolders
+            if d != ".git" and not os.path.islink(os.path.join(folder, d))
+            and not os.path.isfile(os.path.join(folder, d, "CMakeCache.txt"))
+            and not _is_within(os.path.join(folder, d), target))
+        if "CMakeCache.txt" in files:
+            continue
+        copied = os.path.join(target, os.path.relpath(folder, source))
+        os.makedirs(copied, exist_ok=True)
+        for name in files:
+            shutil.copy2(os.path.join(folder, name), os.path.join(copied, name), follow_symlinks=False)
+
+
+def _is_within(path, folder):
+    """Whether path is folder or lies inside it."""
+    path, folder = os.path.realpath(path), os.path.realpath(folder)
+    return os.path.commonpath([path, folder]) == folder
 
 
 def session_script(blocks, scratch):

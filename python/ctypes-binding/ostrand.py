@@ -44,6 +44,9 @@ import operator
 import os
 import sys
 
+# The project's version (the file VERSION at its root; a test keeps them equal).
+__version__ = "1.1.0"
+
 __all__ = [
     "LIBRARY_PATH",
     "city_hash32",
@@ -140,8 +143,10 @@ class _PyBuffer(ctypes.Structure):
 
 # The buffer protocol gives the address of any bytes-like object's memory,
 # read-only ones included, which ctypes alone reaches only for bytes and
-# writable buffers.  Interpreters without the C API copy instead.
-_PyBUF_SIMPLE = 0
+# writable buffers.  Interpreters without the C API copy instead.  Strides
+# are asked for so that every exporter hands out non-contiguous memory alike,
+# and it is refused here with the compiled package's error.
+_PyBUF_STRIDES = 0x0010 | 0x0008
 try:
     _get_buffer = ctypes.pythonapi.PyObject_GetBuffer
     _get_buffer.argtypes = (ctypes.py_object, ctypes.POINTER(_PyBuffer), ctypes.c_int)
@@ -149,8 +154,14 @@ try:
     _release_buffer = ctypes.pythonapi.PyBuffer_Release
     _release_buffer.argtypes = (ctypes.POINTER(_PyBuffer),)
     _release_buffer.restype = None
+    _is_contiguous = ctypes.pythonapi.PyBuffer_IsContiguous
+    _is_contiguous.argtypes = (ctypes.POINTER(_PyBuffer), ctypes.c_char)
+    _is_contiguous.restype = ctypes.c_int
 except AttributeError:
     _get_buffer = None
+
+_NOT_CONTIGUOUS = "data must be C-contiguous: copy a strided view first, e.g. bytes(view)"
+_TEXT = "a str has no bytes to hash: encode it first, e.g. text.encode()"
 
 
 def _call(function, data, *seeds):
@@ -158,12 +169,19 @@ def _call(function, data, *seeds):
     if isinstance(data, bytes):
         # ctypes passes the address of the bytes object's own storage.
         return function(data, len(data), *seeds)
+    if isinstance(data, str):
+        raise TypeError(_TEXT)
     if _get_buffer is None:
-        data = memoryview(data).tobytes()
+        view = memoryview(data)
+        if not view.c_contiguous:
+            raise BufferError(_NOT_CONTIGUOUS)
+        data = view.tobytes()
         return function(data, len(data), *seeds)
     view = _PyBuffer()
-    _get_buffer(data, ctypes.byref(view), _PyBUF_SIMPLE)  # raises TypeError, BufferError
+    _get_buffer(data, ctypes.byref(view), _PyBUF_STRIDES)  # raises TypeError, BufferError
     try:
+        if not _is_contiguous(ctypes.byref(view), b"C"):
+            raise BufferError(_NOT_CONTIGUOUS)
         return function(view.buf, view.len, *seeds)
     finally:
         _release_buffer(ctypes.byref(view))
@@ -172,7 +190,11 @@ def _call(function, data, *seeds):
 def _seed(value, bits):
     value = operator.index(value)
     if not 0 <= value < 1 << bits:
-        raise ValueError(f"a {bits}-bit seed must be from 0 to 2**{bits} - 1, not {value}")
+        try:
+            shown = str(value)
+        except ValueError:  # more digits than the interpreter converts to text
+            shown = "an int of more digits than str() prints"
+        raise ValueError(f"a {bits}-bit seed must be from 0 to 2**{bits} - 1, not {shown}") from None
     return value
 
 

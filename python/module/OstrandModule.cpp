@@ -122,6 +122,20 @@ bool CheckArgumentCount(const char* name, Py_ssize_t given, Py_ssize_t expected)
     return false;
 }
 
+// ValueError for a seed out of range, naming it where it can be printed: an
+// int of more digits than the interpreter converts to text (4300 by default)
+// is described by its size instead.
+void SetSeedRangeError(const char* range, PyObject* value) {
+    PyObject* const text = PyObject_Str(value);
+    if (text == nullptr) {
+        PyErr_Clear();
+        PyErr_Format(PyExc_ValueError, "a %s, not an int of more digits than str() prints", range);
+        return;
+    }
+    PyErr_Format(PyExc_ValueError, "a %s, not %U", range, text);
+    Py_DECREF(text);
+}
+
 // A seed as an unsigned 64-bit word; ints out of range raise ValueError,
 // other objects are taken through __index__ (TypeError without it).
 bool Seed64(PyObject* object, std::uint64_t* seed) {
@@ -133,7 +147,7 @@ bool Seed64(PyObject* object, std::uint64_t* seed) {
     const bool ok = !(word == static_cast<unsigned long long>(-1) && PyErr_Occurred());
     if (!ok && PyErr_ExceptionMatches(PyExc_OverflowError)) {
         PyErr_Clear();
-        PyErr_Format(PyExc_ValueError, "a 64-bit seed must be from 0 to 2**64 - 1, not %S", value);
+        SetSeedRangeError("64-bit seed must be from 0 to 2**64 - 1", value);
     }
     Py_DECREF(value);
     *seed = word;
@@ -164,8 +178,7 @@ bool Seed128(PyObject* object, Uint128* seed) {
             Py_DECREF(high);
             if (!ok && PyErr_ExceptionMatches(PyExc_OverflowError)) {
                 PyErr_Clear();
-                PyErr_Format(PyExc_ValueError,
-                             "a 128-bit seed must be from 0 to 2**128 - 1, not %S", value);
+                SetSeedRangeError("128-bit seed must be from 0 to 2**128 - 1", value);
             }
         }
     }
@@ -317,6 +330,13 @@ int Execute(PyObject* module) {
 
 PyModuleDef_Slot kSlots[] = {
     {Py_mod_exec, reinterpret_cast<void*>(Execute)},
+#ifdef Py_mod_multiple_interpreters
+    // The module keeps no state of its own, so each interpreter, one with
+    // its own GIL included, may load it.  (A free-threaded interpreter still
+    // takes the GIL for it: the in-place reads of bytearray and memoryview
+    // objects count on it.)
+    {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
+#endif
     {0, nullptr},
 };
 
@@ -336,6 +356,14 @@ PyModuleDef kModule = {
 
 } // namespace
 
+// The one exported symbol of a module built with hidden visibility: Python
+// 3.8's PyMODINIT_FUNC does not export it by itself.
+#if defined(__GNUC__) && !defined(_WIN32)
+#pragma GCC visibility push(default)
+#endif
 PyMODINIT_FUNC PyInit__ostrand() {
     return PyModuleDef_Init(&kModule);
 }
+#if defined(__GNUC__) && !defined(_WIN32)
+#pragma GCC visibility pop
+#endif

@@ -6,8 +6,13 @@
         set to DIR/prefix/SITE alone must then find the package.
     check_install.py venv --source REPOSITORY --version V --work DIR
         a checkout's copy in DIR: python3 -m build --no-isolation (an sdist,
-        then a wheel built from the sdist alone); a fresh virtual environment
-        in which pip installs the package from the checkout, then the wheel.
+        then a wheel built from the sdist alone, both with the licence); a
+        fresh virtual environment in which pip installs the package from the
+        checkout, then the wheel.
+    check_install.py interpreter --cmake CMAKE --source REPOSITORY --python PY --version V --work DIR
+        the module built for another interpreter PY by the preset that pip's
+        build uses (an older or newer Python than the system's), imported by
+        PY, and loaded into an isolated subinterpreter where PY has them.
 
 Each installed package is imported by a fresh interpreter started in DIR,
 with neither the source tree nor a library on its paths, and must give the
@@ -82,25 +87,36 @@ def copy_checkout(source, checkout):
     """The parts of the repository that the package is built from, without
     what earlier builds left in the source tree."""
     ignored = shutil.ignore_patterns("build", "dist", "*.egg-info", "__pycache__")
-    shutil.copytree(source / "python", checkout / "python", ignore=ignored)
-    shutil.copytree(source / "hash", checkout / "hash", ignore=ignored)
-    shutil.copy2(source / "CMakeLists.txt", checkout / "CMakeLists.txt")
+    for folder in ("python", "hash", "cmake", "shared-library"):
+        shutil.copytree(source / folder, checkout / folder, ignore=ignored)
+    for name in ("CMakeLists.txt", "CMakePresets.json", "VERSION", "LICENSE"):
+        shutil.copy2(source / name, checkout / name)
 
 
-def check_distributions(dist, version):
-    """The sdist carries the hash core and the version; the wheel the package."""
+def check_distributions(dist, version, licence):
+    """The sdist carries the project's build and the licence; the wheel the
+    package, the licence and its name in the metadata."""
     with tarfile.open(dist / f"ostrand-{version}.tar.gz") as sdist:
         names = {name.split("/", 1)[-1] for name in sdist.getnames()}
-    needed = {"VERSION", "hash/inline/CityHashInline.cpp", "hash/include/CityHash.h",
-              "hash/primitives.hpp", "module/OstrandModule.cpp", "pyproject.toml"}
+        sdist_licence = sdist.extractfile(f"ostrand-{version}/LICENSE").read()
+    needed = {"LICENSE", "project/VERSION", "project/CMakeLists.txt", "project/LICENSE",
+              "project/hash/inline/CityHashInline.cpp", "project/hash/include/CityHash.h",
+              "project/python/module/OstrandModule.cpp", "pyproject.toml"}
     if needed - names:
         sys.exit(f"the sdist lacks {sorted(needed - names)}")
+    if sdist_licence != licence:
+        sys.exit("the sdist's LICENSE is not the project's")
     (wheel,) = dist.glob(f"ostrand-{version}-*.whl")
     with zipfile.ZipFile(wheel) as archive:
         names = set(archive.namelist())
+        info = f"ostrand-{version}.dist-info"
+        metadata = archive.read(f"{info}/METADATA").decode()
+        wheel_licence = archive.read(f"{info}/LICENSE") if f"{info}/LICENSE" in names else None
     needed = {"ostrand/__init__.py", "ostrand/__init__.pyi", "ostrand/py.typed"}
     if needed - names or not any(name.startswith("ostrand/_ostrand") for name in names):
         sys.exit(f"the wheel lacks the compiled module or {sorted(needed - names)}")
+    if wheel_licence != licence or "License: MIT" not in metadata.splitlines():
+        sys.exit(f"the wheel lacks the licence file or its License metadata:\n{metadata}")
     return wheel
 
 
@@ -112,7 +128,7 @@ def check_venv(arguments):
     dist = arguments.work / "dist"
     run(sys.executable, "-m", "build", "--no-isolation", "--outdir", dist, checkout / "python",
         env=environment)
-    wheel = check_distributions(dist, arguments.version)
+    wheel = check_distributions(dist, arguments.version, (arguments.source / "LICENSE").read_bytes())
 
     # The venv sees Debian's setuptools and wheel, which build the package
     # without a download (--no-index makes sure of that).
@@ -133,19 +149,58 @@ def check_venv(arguments):
     probe(python, arguments.work, arguments.version, site, environment)
 
 
+# Run in an isolated subinterpreter (its own GIL) where the interpreter has
+# them: the import fails there unless the module declares that it supports it.
+SUBINTERPRETER = r"""
+import sys
+try:
+    import _interpreters as interpreters            # 3.13
+    interpreter = interpreters.create("isolated")
+except ImportError:
+    try:
+        import _xxsubinterpreters as interpreters    # 3.12
+        interpreter = interpreters.create(isolated=True)
+    except (ImportError, TypeError):
+        print("no isolated subinterpreters in", sys.version.split()[0])
+        sys.exit(0)
+failure = interpreters.run_string(interpreter, "import ostrand; assert ostrand.city_hash64(b'') == 0x9ae16a3b2f90404f")
+interpreters.destroy(interpreter)
+if failure is not None:
+    sys.exit(f"the subinterpreter failed: {failure}")
+print("imported in an isolated subinterpreter")
+"""
+
+
+def check_interpreter(arguments):
+    build = arguments.work / "build"
+    run(arguments.cmake, "-S", arguments.source, "-B", build, "--preset", "python-module",
+        f"-DPython3_EXECUTABLE={arguments.python}")
+    run(arguments.cmake, "--build", build, "--target", "ostrand_python")
+    package_root = build / "python" / "package"
+    environment = clean_environment()
+    environment["PYTHONPATH"] = str(package_root)
+    probe(arguments.python, arguments.work, arguments.version, package_root, environment)
+    try:
+        run(arguments.python, "-c", SUBINTERPRETER, cwd=arguments.work, env=environment)
+    except subprocess.CalledProcessError:
+        sys.exit("the module does not load in an isolated subinterpreter")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("mode", choices=["prefix", "venv"])
+    parser.add_argument("mode", choices=["prefix", "venv", "interpreter"])
     parser.add_argument("--work", type=pathlib.Path, required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--cmake")
     parser.add_argument("--build")
     parser.add_argument("--site")
     parser.add_argument("--source", type=pathlib.Path)
+    parser.add_argument("--python")
     arguments = parser.parse_args()
     shutil.rmtree(arguments.work, ignore_errors=True)
     arguments.work.mkdir(parents=True)
-    {"prefix": check_prefix, "venv": check_venv}[arguments.mode](arguments)
+    {"prefix": check_prefix, "venv": check_venv, "interpreter": check_interpreter}[
+        arguments.mode](arguments)
     print("installed package: OK")
 
 

@@ -5,8 +5,8 @@ errors, and hashing without the GIL from 64 KiB on."""
 import ast
 import concurrent.futures
 import inspect
-import os
 import pathlib
+import pickle
 import re
 import sys
 import threading
@@ -32,8 +32,12 @@ FORMS = {
 
 
 class PackageTest(unittest.TestCase):
-    def test_version_is_the_projects(self):
-        self.assertEqual(ostrand.__version__, os.environ["OSTRAND_VERSION"])
+    def test_functions_are_the_packages(self):
+        for name in ostrand.__all__:
+            with self.subTest(name):
+                function = getattr(ostrand, name)
+                self.assertEqual(function.__module__, "ostrand")
+                self.assertIs(pickle.loads(pickle.dumps(function)), function)
 
     def test_stubs_declare_what_the_module_has(self):
         tree = ast.parse(STUBS.read_text())
@@ -54,7 +58,6 @@ class PackageTest(unittest.TestCase):
 
     def test_argument_errors(self):
         for call, message in [
-            (lambda: ostrand.city_hash64("text"), "encode"),
             (lambda: ostrand.city_hash64(), "exactly 1 argument"),
             (lambda: ostrand.city_hash64(b"", 1), "exactly 1 argument"),
             (lambda: ostrand.city_hash64_with_seeds(b"", 1), "exactly 3 arguments"),
@@ -64,18 +67,6 @@ class PackageTest(unittest.TestCase):
             with self.subTest(message):
                 with self.assertRaisesRegex(TypeError, message):
                     call()
-
-    def test_non_contiguous_arrays(self):
-        matrix = numpy.arange(64, dtype=numpy.uint8).reshape(8, 8)
-        for name, data in [
-            ("every other element", matrix.ravel()[::2]),
-            ("a column", matrix[:, 0]),
-            ("Fortran order", numpy.asfortranarray(matrix)),
-        ]:
-            with self.subTest(name):
-                with self.assertRaisesRegex(BufferError, "C-contiguous"):
-                    ostrand.city_hash64(data)
-        self.assertEqual(ostrand.city_hash64(matrix[2:4]), ostrand.city_hash64(bytes(range(16, 32))))
 
 
 class GilTest(unittest.TestCase):

@@ -227,6 +227,41 @@ class InputsTest(unittest.TestCase):
                     function(*arguments)
 
 
+class SameInterfaceTest(unittest.TestCase):
+    """What the two modules say alike: the version, and the errors' types and words."""
+
+    def test_version_is_the_projects(self):
+        self.assertEqual(ostrand.__version__, os.environ["OSTRAND_VERSION"])
+
+    def test_non_contiguous_data(self):
+        matrix = numpy.arange(64, dtype=numpy.uint8).reshape(8, 8)
+        for name, data in [
+            ("every other element", matrix.ravel()[::2]),
+            ("a column", matrix[:, 0]),
+            ("Fortran order", numpy.asfortranarray(matrix)),
+            ("a reversed view", memoryview(b"abcdef")[::-1]),
+        ]:
+            for function_name, function in FUNCTIONS_OF_DATA.items():
+                with self.subTest(name, function=function_name):
+                    with self.assertRaisesRegex(BufferError, "^data must be C-contiguous"):
+                        function(data)
+        self.assertEqual(ostrand.city_hash64(matrix[2:4]), ostrand.city_hash64(bytes(range(16, 32))))
+
+    def test_error_messages(self):
+        huge = 10**5000  # more digits than str() converts by default
+        for call, error, message in [
+            (lambda: ostrand.city_hash64("text"), TypeError, "encode it first"),
+            (lambda: ostrand.city_hash64_with_seed(b"", 1 << 64), ValueError, "not 18446744073709551616$"),
+            (lambda: ostrand.city_hash64_with_seed(b"", huge), ValueError, "2\\*\\*64 - 1, not an int of"),
+            (lambda: ostrand.city_hash64_with_seeds(b"", 0, -huge), ValueError, "2\\*\\*64 - 1, not an int of"),
+            (lambda: ostrand.city_hash128_with_seed(b"", huge), ValueError, "2\\*\\*128 - 1, not an int of"),
+        ]:
+            with self.subTest(message):
+                with self.assertRaisesRegex(error, message) as raised:
+                    call()
+                self.assertNotIn("_ostrand", str(raised.exception))
+
+
 @unittest.skipUnless(os.environ.get("OSTRAND_HASH_CLI"), "OSTRAND_HASH_CLI is not set")
 class NativeBackendsTest(unittest.TestCase):
     """Random inputs and seeds: the module gives what the inline and the modular
@@ -279,11 +314,8 @@ class NativeBackendsTest(unittest.TestCase):
 
 def load_tests(loader, tests, pattern):
     """The examples of the documentation run with the tests: the module's, and
-    those of the compiled functions where the package has them."""
-    tests.addTests(doctest.DocTestSuite(ostrand))
-    compiled = getattr(ostrand, "_ostrand", None)
-    if compiled is not None:
-        tests.addTests(doctest.DocTestSuite(compiled, extraglobs={"ostrand": ostrand}))
+    those of the compiled functions, which are the package's own."""
+    tests.addTests(doctest.DocTestSuite(ostrand, extraglobs={"ostrand": ostrand}))
     return tests
 
 

@@ -95,7 +95,8 @@ std::string RowSource(const TRow& values, int row) {
 }
 
 constexpr const char* kHead =
-    R"(// CityHashUnitTestData.cpp - written by generate-reference-table; do not edit.
+    R"(// SPDX-License-Identifier: MIT
+// CityHashUnitTestData.cpp - written by generate-reference-table; do not edit.
 //
 // Columns 0 to 6 and 15 of every row are the results that a verified back-end
 // computes for the row's slice of the test buffer.  Columns 7 to 14 are never

@@ -49,3 +49,9 @@ __all__ = [
     "city_hash128",
     "city_hash128_with_seed",
 ]
+
+# The functions are the package's: help(), pickle and error reports name
+# ostrand, not the private module that they are compiled into.
+for _name in __all__:
+    globals()[_name].__module__ = __name__
+del _name
