@@ -38,9 +38,9 @@ class PieceBuffer {
 public:
     PieceBuffer() = default;
     explicit PieceBuffer(std::size_t size) {
-        constexpr std::size_t kHugePage = 2 * 1024 * 1024;
         void* memory = nullptr;
 #if defined(MADV_HUGEPAGE)
+        constexpr std::size_t kHugePage = 2 * 1024 * 1024;
         if (size % kHugePage == 0 && posix_memalign(&memory, kHugePage, size) == 0) {
             madvise(memory, size, MADV_HUGEPAGE);
         }
