@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace ostrandsum {
 
@@ -23,9 +28,41 @@ constexpr std::size_t kHoldInMemory = 16 * 1024 * 1024;
 // The pieces of a large regular file: small enough for the processor's
 // caches to hold the few that are in flight, large enough that a read costs
 // little more than its copy.
-constexpr std::size_t kPiece = 1024 * 1024;
+constexpr std::size_t kPiece = 4096 * 1024;
 // More readers than this bring nothing: three keep up with the hash.
-constexpr unsigned kMostReaders = 3;
+constexpr unsigned kMostReaders = 4;
+
+// A piece's buffer, on huge pages where the system has them: the copy into
+// it and the hash out of it then take a few TLB entries, not a thousand.
+class PieceBuffer {
+public:
+    PieceBuffer() = default;
+    explicit PieceBuffer(std::size_t size) {
+        void* memory = nullptr;
+#if defined(MADV_HUGEPAGE)
+        constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+        if (size % kHugePage == 0 && posix_memalign(&memory, kHugePage, size) == 0) {
+            madvise(memory, size, MADV_HUGEPAGE);
+        }
+#endif
+        if (memory == nullptr) {
+            memory = std::malloc(size);
+        }
+        if (memory == nullptr) {
+            throw std::bad_alloc();
+        }
+        data_.reset(static_cast<char*>(memory));
+    }
+    char* get() const {
+        return data_.get();
+    }
+
+private:
+    struct Free {
+        void operator()(char* memory) const { std::free(memory); }
+    };
+    std::unique_ptr<char, Free> data_;
+};
 
 // Reads until `size` bytes or the end; `got` tells how many came.
 SystemError ReadFull(InputFile& file, std::uint64_t offset, char* data, std::size_t size,
@@ -80,7 +117,7 @@ InputResult ReadPieces(InputFile& file, std::uint64_t start, std::uint64_t lengt
     readers = std::min<unsigned>(readers, kMostReaders);
     if (readers > 0 && count > 1) {
         struct Slot {
-            std::unique_ptr<char[]> data;
+            PieceBuffer data;
             std::uint64_t piece = 0;
             bool ready = false;
             SystemError error = 0;
@@ -91,7 +128,7 @@ InputResult ReadPieces(InputFile& file, std::uint64_t start, std::uint64_t lengt
         try {
             slots.resize(slots_wanted);
             for (Slot& slot : slots) {
-                slot.data.reset(new char[kPiece]);
+                slot.data = PieceBuffer(kPiece);
             }
         } catch (const std::bad_alloc&) {
             slots.clear();
@@ -286,7 +323,28 @@ InputResult HashStream(InputFile& file, const Selection& selection, Workspace& w
         created.status = InputStatus::Failed;
         return created;
     }
-    for (;;) {
+    if (const SystemError error = copy.Append(data, held)) {
+        return SpillFailure(error);
+    }
+    // The rest straight from the stream into the copy where the system can;
+    // the first failure to do so may mean only that it cannot here.
+    bool moving = true;
+    for (bool first = true;; first = false) {
+        std::size_t moved = 0;
+        const SystemError error = file.MoveTo(copy, kHoldInMemory, moved);
+        if (error != 0 && first) {
+            moving = false;
+            break;
+        }
+        if (error != 0) {
+            return SpillFailure(error);
+        }
+        if (moved == 0) {
+            break;
+        }
+    }
+    held = 0;
+    while (!moving) {
         if (const SystemError error = copy.Append(data, held)) {
             return SpillFailure(error);
         }

@@ -55,6 +55,11 @@ public:
     // At most `size` bytes; `got` is zero at the end.
     SystemError Read(char* data, std::size_t size, std::size_t& got);
     SystemError ReadAt(std::uint64_t offset, char* data, std::size_t size, std::size_t& got);
+    // Moves up to `size` bytes of this stream to the end of `copy` without
+    // passing them through the program's memory, where the system can (a
+    // pipe on Linux); `moved` is zero at the end.  Returns nonzero, with
+    // nothing moved, where it cannot: the caller then reads and appends.
+    SystemError MoveTo(InputFile& copy, std::size_t size, std::size_t& moved);
     // All of `size` bytes, at the end of a temporary file.
     SystemError Append(const char* data, std::size_t size);
     // The size now, to tell a file that changed while it was read.

@@ -7,6 +7,9 @@
 #include <string>
 #include <utility>
 
+#if defined(__linux__) && !defined(_GNU_SOURCE)
+#define _GNU_SOURCE
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +132,27 @@ SystemError InputFile::ReadAt(std::uint64_t offset, char* data, std::size_t size
             return LastError();
         }
     }
+}
+
+SystemError InputFile::MoveTo(InputFile& copy, std::size_t size, std::size_t& moved) {
+    moved = 0;
+#if defined(__linux__) && defined(SPLICE_F_MOVE)
+    for (;;) {
+        const ssize_t done = splice(fd_, nullptr, copy.fd_, nullptr, size, SPLICE_F_MOVE);
+        if (done >= 0) {
+            moved = static_cast<std::size_t>(done);
+            copy.size_ += moved;
+            return 0;
+        }
+        if (errno != EINTR) {
+            return LastError();
+        }
+    }
+#else
+    static_cast<void>(copy);
+    static_cast<void>(size);
+    return ENOSYS;
+#endif
 }
 
 SystemError InputFile::Append(const char* data, std::size_t size) {

@@ -153,6 +153,11 @@ SystemError InputFile::ReadAt(std::uint64_t offset, char* data, std::size_t size
     return 0;
 }
 
+SystemError InputFile::MoveTo(InputFile&, std::size_t, std::size_t& moved) {
+    moved = 0;
+    return ERROR_NOT_SUPPORTED;
+}
+
 SystemError InputFile::Append(const char* data, std::size_t size) {
     while (size > 0) {
         DWORD done = 0;

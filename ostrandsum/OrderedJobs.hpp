@@ -3,14 +3,15 @@
 // up to `jobs` threads, and hands each result to emit(item, result) on the
 // calling thread in the order of the items, as soon as it and all before it
 // are done; before it waits for the next one, it calls idle() (to write out
-// what it has).  At most a few items per job are in flight, so the source
-// may be endless.  emit returns false to stop: work not yet started is then
+// what it has).  At most `window` items are in flight, so the source may be
+// endless.  emit returns false to stop: work not yet started is then
 // skipped.  A thread that cannot be started means fewer threads, down to
 // the calling thread alone.
 #pragma once
 
 #include "Input.hpp"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -25,31 +26,47 @@
 namespace ostrandsum {
 
 // The turns of the items that are read as streams: each waits until every
-// item before it is settled.
+// item before it is settled.  Settling is the common case, and costs one
+// store: only a waiter, rare, takes the lock.
 class StreamTurns {
 public:
+    StreamTurns(std::size_t window, const std::atomic<std::size_t>& emitted)
+        : window_(window), emitted_(emitted), settled_(new std::atomic<std::size_t>[window]) {
+        for (std::size_t i = 0; i < window; ++i) {
+            settled_[i].store(kNone);
+        }
+    }
     void WaitBefore(std::size_t index) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return frontier_ >= index; });
+        ++waiters_;
+        changed_.wait(lock, [&] {
+            for (std::size_t j = emitted_.load(); j < index; ++j) {
+                if (settled_[j % window_].load() != j) {
+                    return false;
+                }
+            }
+            return true;
+        });
+        --waiters_;
     }
     void Settle(std::size_t index) {
-        {
+        settled_[index % window_].store(index);
+        if (waiters_.load() != 0) {
             const std::lock_guard lock(mutex_);
-            settled_.insert(index);
-            while (!settled_.empty() && *settled_.begin() == frontier_) {
-                settled_.erase(settled_.begin());
-                ++frontier_;
-            }
+            changed_.notify_all();
         }
-        changed_.notify_all();
     }
 
 private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t window_;
+    // Items before it are emitted, so settled long ago.
+    const std::atomic<std::size_t>& emitted_;
+    // The index of the item last settled in each slot of the window.
+    std::unique_ptr<std::atomic<std::size_t>[]> settled_;
+    std::atomic<unsigned> waiters_{0};
     std::mutex mutex_;
     std::condition_variable changed_;
-    // Every index below it is settled; settled_ holds those above it.
-    std::size_t frontier_ = 0;
-    std::set<std::size_t> settled_;
 };
 
 class IndexTurn final : public StreamTurn {
@@ -74,7 +91,7 @@ private:
 };
 
 template <class Item, class Result, class Source, class Work, class Emit, class Idle>
-void RunInOrder(unsigned jobs, Source source, Work work, Emit emit, Idle idle) {
+void RunInOrder(unsigned jobs, std::size_t window, Source source, Work work, Emit emit, Idle idle) {
     const auto alone = [&] {
         Workspace workspace;
         Item item;
@@ -94,73 +111,103 @@ void RunInOrder(unsigned jobs, Source source, Work work, Emit emit, Idle idle) {
     struct Slot {
         Item item;
         std::optional<Result> result;
+        std::atomic<bool> done{false};
     };
-    const std::size_t window = std::size_t{jobs} * 4;
     std::unique_ptr<Slot[]> slots(new (std::nothrow) Slot[window]);
     if (!slots) {
         alone();
         return;
     }
-    StreamTurns turns;
+    // The counters move on without the lock; the lock and the condition
+    // variables serve only a thread that has nothing to do and sleeps.  A
+    // thread that makes another's wait end stores first, then looks whether
+    // that one sleeps (both sequentially consistent), so no wake-up is lost.
     std::mutex mutex;
-    std::condition_variable produced_more;
-    std::condition_variable finished_one;
-    std::condition_variable emitted_one;
-    std::size_t produced = 0;
-    std::size_t claimed = 0;
-    std::size_t emitted = 0;
-    bool source_done = false;
-    bool stopped = false;
-    std::vector<bool> done(window, false);
+    std::condition_variable wake_workers;
+    std::condition_variable wake_emitter;
+    std::condition_variable wake_source;
+    std::atomic<std::size_t> produced{0};
+    std::atomic<std::size_t> claimed{0};
+    std::atomic<std::size_t> emitted{0};
+    StreamTurns turns(window, emitted);
+    std::atomic<bool> source_done{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<unsigned> workers_asleep{0};
+    std::atomic<bool> source_asleep{false};
+    constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
+    std::atomic<std::size_t> awaited{kNobody};
 
+    const auto wake = [&](std::condition_variable& sleeper, bool all) {
+        const std::lock_guard lock(mutex);
+        if (all) {
+            sleeper.notify_all();
+        } else {
+            sleeper.notify_one();
+        }
+    };
     const auto worker = [&] {
         Workspace workspace;
-        std::unique_lock lock(mutex);
         for (;;) {
-            produced_more.wait(lock, [&] { return stopped || claimed < produced || source_done; });
-            if (claimed >= produced) {
-                if (stopped || source_done) {
+            std::size_t i = claimed.load();
+            if (i >= produced.load()) {
+                if (source_done.load() && i >= produced.load()) {
                     return;
                 }
+                bool more = false;
+                for (int look = 0; look < 64 && !more; ++look) {
+                    std::this_thread::yield();
+                    more = claimed.load() < produced.load() || source_done.load();
+                }
+                if (more) {
+                    continue;
+                }
+                std::unique_lock lock(mutex);
+                ++workers_asleep;
+                wake_workers.wait(
+                    lock, [&] { return claimed.load() < produced.load() || source_done.load(); });
+                --workers_asleep;
                 continue;
             }
-            const std::size_t i = claimed++;
-            const bool skip = stopped;
-            lock.unlock();
+            if (!claimed.compare_exchange_weak(i, i + 1)) {
+                continue;
+            }
             Slot& slot = slots[i % window];
             IndexTurn turn(&turns, i);
-            if (!skip) {
+            if (!stopped.load()) {
                 slot.result.emplace(work(slot.item, workspace, turn));
             }
             turn.Settle();
-            lock.lock();
-            done[i % window] = true;
-            if (i == emitted) {
-                finished_one.notify_one();
+            slot.done.store(true);
+            if (awaited.load() == i) {
+                wake(wake_emitter, false);
             }
         }
     };
     const auto producer = [&] {
-        std::unique_lock lock(mutex);
         for (;;) {
-            emitted_one.wait(lock, [&] { return stopped || produced - emitted < window; });
-            if (stopped) {
+            if (stopped.load()) {
                 break;
             }
-            lock.unlock();
-            Item item;
-            const bool more = source(item);
-            lock.lock();
-            if (!more) {
+            const std::size_t n = produced.load();
+            if (n - emitted.load() >= window) {
+                std::unique_lock lock(mutex);
+                source_asleep.store(true);
+                wake_source.wait(lock,
+                                 [&] { return stopped.load() || n - emitted.load() < window; });
+                source_asleep.store(false);
+                continue;
+            }
+            if (!source(slots[n % window].item)) {
                 break;
             }
-            slots[produced % window].item = std::move(item);
-            ++produced;
-            produced_more.notify_one();
+            produced.store(n + 1);
+            if (workers_asleep.load() != 0) {
+                wake(wake_workers, false);
+            }
         }
-        source_done = true;
-        produced_more.notify_all();
-        finished_one.notify_one();
+        source_done.store(true);
+        wake(wake_workers, true);
+        wake(wake_emitter, false);
     };
 
     std::vector<std::jthread> threads;
@@ -180,62 +227,54 @@ void RunInOrder(unsigned jobs, Source source, Work work, Emit emit, Idle idle) {
         }
     }
     if (!source_started) {
-        {
-            const std::lock_guard lock(mutex);
-            stopped = true;
-        }
-        produced_more.notify_all();
+        source_done.store(true);
+        wake(wake_workers, true);
         threads.clear();
         alone();
         return;
     }
 
-    std::unique_lock lock(mutex);
     for (;;) {
-        const std::size_t i = emitted;
-        if (!done[i % window]) {
-            if (source_done && i == produced) {
+        const std::size_t i = emitted.load();
+        Slot& slot = slots[i % window];
+        if (!slot.done.load()) {
+            if (source_done.load() && i == produced.load()) {
                 break;
             }
-            lock.unlock();
+            // A result of a small input is usually a moment away: a short
+            // look saves a sleep and a wake-up per line.
+            bool arrived = false;
+            for (int look = 0; look < 64 && !arrived; ++look) {
+                std::this_thread::yield();
+                arrived = slot.done.load();
+            }
+            if (arrived) {
+                continue;
+            }
             idle();
-            lock.lock();
-            finished_one.wait(
-                lock, [&] { return done[i % window] || (source_done && emitted == produced); });
+            std::unique_lock lock(mutex);
+            awaited.store(i);
+            wake_emitter.wait(lock, [&] {
+                return slot.done.load() || (source_done.load() && i == produced.load());
+            });
+            awaited.store(kNobody);
             continue;
         }
-        lock.unlock();
-        Slot& slot = slots[i % window];
-        const bool go_on = !slot.result || emit(slot.item, std::move(*slot.result));
+        const bool go_on =
+            !slot.result || stopped.load() || emit(slot.item, std::move(*slot.result));
         slot.result.reset();
-        lock.lock();
-        done[i % window] = false;
-        ++emitted;
+        slot.done.store(false);
+        emitted.store(i + 1);
         if (!go_on) {
-            stopped = true;
-            produced_more.notify_all();
-        }
-        emitted_one.notify_one();
-        if (stopped) {
             // Let the workers skip what they have not started.
-            while (emitted < produced || !source_done) {
-                finished_one.wait(lock, [&] {
-                    return done[emitted % window] || (source_done && emitted == produced);
-                });
-                if (done[emitted % window]) {
-                    slots[emitted % window].result.reset();
-                    done[emitted % window] = false;
-                    ++emitted;
-                    emitted_one.notify_one();
-                }
-            }
-            break;
+            stopped.store(true);
+        }
+        if (source_asleep.load()) {
+            wake(wake_source, false);
         }
     }
-    stopped = true;
-    produced_more.notify_all();
-    emitted_one.notify_all();
-    lock.unlock();
+    stopped.store(true);
+    wake(wake_source, false);
 }
 
 } // namespace ostrandsum

@@ -145,8 +145,9 @@ int HashFiles(const Options& options) {
     const unsigned readers = SpareThreads(options.jobs, files.size());
     bool all_read = true;
     std::size_t next = 0;
+    // The names are held already: every one may be in flight.
     RunInOrder<std::size_t, HashOutcome>(
-        options.jobs,
+        options.jobs, std::max<std::size_t>(files.size(), 1),
         [&](std::size_t& i) {
             if (next == files.size()) {
                 return false;
@@ -317,7 +318,7 @@ bool CheckList(const Options& options, const std::string& list) {
     std::size_t matched = 0;
     std::size_t entries = 0;
     RunInOrder<CheckItem, HashOutcome>(
-        options.jobs, std::ref(source),
+        options.jobs, std::size_t{options.jobs} * 64, std::ref(source),
         [&](const CheckItem& item, Workspace& workspace, StreamTurn& turn) {
             if (item.kind != LineKind::Entry) {
                 turn.Settle();

@@ -12,6 +12,7 @@ import argparse
 import os
 import platform
 import random
+import signal
 import statistics
 import subprocess
 import tempfile
@@ -91,8 +92,36 @@ def cpu_model():
     return platform.processor() or "?"
 
 
-def targets_section(cached, files, pipe):
-    """The project's targets for ostrandsum against the figures of this run."""
+def peak_of(command, seconds=None, stdin_command=None, env=None):
+    """Peak resident memory (MiB) of command under GNU time; with `seconds`,
+    the command is stopped after that long (an endless input)."""
+    with tempfile.NamedTemporaryFile("r", encoding="ascii") as rss_file:
+        feeder = None
+        stdin = subprocess.DEVNULL
+        if stdin_command:
+            feeder = subprocess.Popen(stdin_command, stdout=subprocess.PIPE)
+            stdin = feeder.stdout
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", rss_file.name] + command,
+                                 stdin=stdin, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, env=env)
+        if feeder:
+            feeder.stdout.close()
+        if seconds:
+            time.sleep(seconds)
+            # GNU time reports the peak of a child that a signal ended.
+            with open(f"/proc/{child.pid}/task/{child.pid}/children", encoding="ascii") as f:
+                for pid in f.read().split():
+                    os.kill(int(pid), signal.SIGINT)
+        child.wait()
+        if feeder:
+            feeder.kill()
+            feeder.wait()
+        text = rss_file.read().split()
+    return int(text[-1]) / 1024 if text else float("nan")
+
+
+def targets_section(cached, in_memory, files, pipe, memory):
+    """The issue's goals for ostrandsum against the figures of this run."""
     def verdict(value, goal, higher_is_better=True):
         met = value >= goal if higher_is_better else value <= goal
         if met:
@@ -102,29 +131,30 @@ def targets_section(cached, files, pipe):
 
     ours = "ostrandsum -a 64"
     rows = []
-    value = cached["xxhsum -H64"][0] / cached[ours][0]
-    rows.append(("4 GiB cached: ≥ 1.3 × `xxhsum -H64`", f"{value:.2f} ×", verdict(value, 1.3)))
-    value = cached["xxhsum -H3"][0] / cached[ours][0]
-    rows.append(("4 GiB cached: ≥ `xxhsum -H3`", f"{value:.2f} ×", verdict(value, 1.0)))
-    value = files["xxhsum -H64"][0] / files[ours][0]
-    rows.append(("100,000 files, default jobs: ≥ 3 × `xxhsum -H64` files/s", f"{value:.2f} ×",
-                 verdict(value, 3.0)))
-    value = files[ours + " -j1"][0] / files["xxhsum -H64"][0]
-    rows.append(("100,000 files, one job: per file ≤ 1.2 × `xxhsum -H64`", f"{value:.2f} ×",
-                 verdict(value, 1.2, higher_is_better=False)))
+    value = in_memory / cached[ours][0]
+    rows.append(("2 GiB cached: ≥ 0.9 × in-memory `CityHash64` speed", f"{value:.2f} ×",
+                 verdict(value, 0.9)))
     value = pipe["xxhsum -H64"][0] / pipe[ours][0]
-    rows.append(("1 GiB piped: ≥ `xxhsum -H64`", f"{value:.2f} ×", verdict(value, 1.0)))
-    anon = cached[ours][2] / 1024
-    rows.append(("4 GiB cached: memory beyond the mapped file < 16 MiB", f"{anon:.1f} MiB",
-                 verdict(anon, 16.0, higher_is_better=False)))
-    lines = ["## Targets", "", "| Target | This run | |", "|---|---:|---|"]
-    lines += [f"| {target} | {value} | {result} |" for target, value, result in rows]
+    rows.append(("1 GiB piped: ahead of `xxhsum -H64`", f"{value:.2f} ×", verdict(value, 1.0)))
+    value = files["xxhsum -H64"][0] / files[ours][0]
+    rows.append(("100,000 files, default jobs: ≥ 2.5 × `xxhsum -H64`", f"{value:.2f} ×",
+                 verdict(value, 2.5)))
+    best = min(seconds for label, (seconds, _, _) in files.items() if label.startswith(ours))
+    value = files[ours][0] / best
+    rows.append(("100,000 files: the default jobs the best measured (time ÷ best)",
+                 f"{value:.2f}", verdict(value, 1.1, higher_is_better=False)))
+    for label, peak in memory.items():
+        rows.append((f"{label}: peak RSS < 64 MiB", f"{peak:.1f} MiB",
+                     verdict(peak, 64.0, higher_is_better=False)))
+    lines = ["## Goals", "", "| Goal | This run | |", "|---|---:|---|"]
+    lines += [f"| {goal} | {value} | {result} |" for goal, value, result in rows]
     return lines
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--in-memory", required=True)
     parser.add_argument("--scratch", required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--report", required=True)
@@ -133,6 +163,8 @@ def main():
     program = os.path.abspath(args.program)
     scratch = args.scratch
     load_before = os.getloadavg()
+    # ostrandsum's temporary copy of a long pipe goes beside the scratch files.
+    os.environ["TMPDIR"] = scratch
 
     tools = [
         ("ostrandsum -a 64", [program, "-a", "64"]),
@@ -143,9 +175,12 @@ def main():
     ]
 
     big = os.path.join(scratch, "big")
-    write_random(big, 4 * GIB)
+    write_random(big, 2 * GIB)
     piped = os.path.join(scratch, "piped")
     write_random(piped, GIB)
+    sparse = os.path.join(scratch, "sparse")
+    with open(sparse, "wb") as f:
+        f.truncate(5 * GIB)
     small = os.path.join(scratch, "small")
     os.mkdir(small)
     rng = random.Random(12)
@@ -155,17 +190,39 @@ def main():
         with open(os.path.join(small, names[-1]), "wb") as f:
             f.write(os.urandom(rng.randint(1024, 4096)))
 
+    in_memory_runs = [float(subprocess.run([args.in_memory, str(2 * GIB), "5"], check=True,
+                                           capture_output=True, text=True).stdout.split()[0])
+                      for _ in range(3)]
+    in_memory = statistics.median(in_memory_runs)
     cached = {}
     for label, command in tools:
         cached[label] = measure(command + [big], args.runs)
     pipe = {}
     for label, command in tools:
         pipe[label] = measure(command, args.runs, stdin_file=piped)
-    files_tools = [("ostrandsum -a 64", tools[0][1]),
-                   ("ostrandsum -a 64 -j1", tools[0][1] + ["-j1"])] + tools[1:]
+    processors = os.cpu_count() or 1
+    files_tools = [("ostrandsum -a 64", tools[0][1])]
+    for jobs in sorted({1, 2, 4, 8, max(1, processors // 2)}):
+        if jobs < processors:
+            files_tools.append((f"ostrandsum -a 64 -j{jobs}", tools[0][1] + [f"-j{jobs}"]))
+    files_tools += tools[1:]
     files = {}
     for label, command in files_tools:
         files[label] = measure(command + names, args.runs, cwd=small)
+
+    listed = os.path.join(scratch, "listed")
+    with open(listed, "wb") as f:
+        f.write(b"x")
+    digest = subprocess.run([program, listed], check=True, capture_output=True,
+                            text=True).stdout.split()[0]
+    memory = {
+        "2 GiB cached file": cached["ostrandsum -a 64"][1] / 1024,
+        "5 GiB through a pipe": peak_of([program], stdin_command=["cat", sparse]),
+        "/dev/zero for 3 s": peak_of([program, "/dev/zero"], seconds=3),
+        "a list of 10 million lines": peak_of(
+            [program, "-c", "--quiet"],
+            stdin_command=["sh", "-c", f"yes '{digest}  {listed}' | head -n 10000000"]),
+    }
     load_after = os.getloadavg()
 
     def rate(seconds, size):
@@ -173,7 +230,7 @@ def main():
 
     with open(args.plot_data + "-throughput.dat", "w", encoding="ascii") as f:
         for label, _ in tools:
-            f.write(f'"{label}" {rate(cached[label][0], 4 * GIB):.3f} '
+            f.write(f'"{label}" {rate(cached[label][0], 2 * GIB):.3f} '
                     f'{rate(pipe[label][0], GIB):.3f}\n')
     with open(args.plot_data + "-files.dat", "w", encoding="ascii") as f:
         for label, _ in files_tools:
@@ -186,7 +243,7 @@ def main():
         "Made by `bench/ostrandsum/run.sh` "
         f"({args.runs} runs per figure after one warm-up run; medians).",
         "",
-        f"Machine: {cpu_model()}, {os.cpu_count()} logical processors, "
+        f"Machine: {cpu_model()}, {processors} logical processors, "
         f"Linux {platform.release()}. The machine was shared: load average "
         f"{load_before[0]:.1f} before the runs and {load_after[0]:.1f} after them.",
         "",
@@ -194,21 +251,26 @@ def main():
                                version(["b3sum", "--version"]),
                                version(["sha256sum", "--version"])]) + ".",
         "",
-        "## One 4 GiB file in the page cache",
+        "## One 2 GiB file in the page cache",
         "",
-        "| Tool | Time (s) | GB/s | × xxhsum -H64 | Peak RSS (MiB) | Peak anonymous RSS (MiB) |",
+        f"The yardstick: `CityHash64` of the 2 GiB already in memory takes {in_memory:.3f} s "
+        f"({rate(in_memory, 2 * GIB):.2f} GB/s; the median of three best-of-five passes, "
+        "`ostrandsum-in-memory`).",
+        "",
+        "| Tool | Time (s) | GB/s | × in-memory CityHash64 | × xxhsum -H64 | Peak RSS (MiB) |",
         "|---|---:|---:|---:|---:|---:|",
     ]
     for label, _ in tools:
-        seconds, rss, anon = cached[label]
-        lines.append(f"| `{label}` | {seconds:.3f} | {rate(seconds, 4 * GIB):.2f} | "
-                     f"{cached['xxhsum -H64'][0] / seconds:.2f} | {rss / 1024:.1f} | "
-                     f"{anon / 1024:.1f} |")
+        seconds, rss, _ = cached[label]
+        lines.append(f"| `{label}` | {seconds:.3f} | {rate(seconds, 2 * GIB):.2f} | "
+                     f"{in_memory / seconds:.2f} | {cached['xxhsum -H64'][0] / seconds:.2f} | "
+                     f"{rss / 1024:.1f} |")
     lines += [
         "",
-        "ostrandsum maps the file: its peak RSS is the file's pages in the page cache, "
-        "shared with the cache, plus its own memory, the anonymous part "
-        f"({ours[2] / 1024:.1f} MiB).",
+        "ostrandsum reads the file's last bytes first, then the file from its start in "
+        "4 MiB pieces that up to four helper threads read ahead while the current piece "
+        f"is hashed: its peak RSS ({ours[1] / 1024:.1f} MiB) is those buffers and the "
+        "program, not the file.",
         "",
         "## 100,000 files of 1 to 4 KiB",
         "",
@@ -232,18 +294,21 @@ def main():
                      f"{pipe['xxhsum -H64'][0] / seconds:.2f} | {rss / 1024:.1f} |")
     lines += [
         "",
-        "ostrandsum holds a piped input whole (the hash reads the end of a long input "
-        "before its start), so its peak RSS there is the input's size, plus the "
-        "up to 64 MiB that a helper thread fills in ahead of the reads. Every reader here "
-        "keeps pace with the writer (`cat` copies each byte twice, into its buffer and "
-        "into the pipe); the other tools have hashed all but the last piece when the "
-        "input ends, while ostrandsum can start only then, as the hash begins with the "
-        "input's last 64 bytes. Its hash of the whole input from memory, "
-        f"about {ours[0] / 4:.2f} s for 1 GiB (a quarter of its 4 GiB time above), "
-        "is what it can lag by.",
+        "The hash of a long input begins with its length and its last bytes, which a "
+        "pipe gives only at its end: ostrandsum holds the first 16 MiB in memory and moves "
+        "the rest into a deleted temporary file in TMPDIR (here the scratch folder, on "
+        "the same disk as the files), then hashes that as a file. The other tools hash "
+        "as the bytes come. The copy into the file system is what ostrandsum pays "
+        "beyond them.",
         "",
+        "## Peak memory of ostrandsum",
+        "",
+        "| Input | Peak RSS (MiB) |",
+        "|---|---:|",
     ]
-    lines += targets_section(cached, files, pipe)
+    lines += [f"| {label} | {peak:.1f} |" for label, peak in memory.items()]
+    lines += [""]
+    lines += targets_section(cached, in_memory, files, pipe, memory)
     lines += [
         "",
         "![Throughput](ostrandsum-throughput.png)",

@@ -1,4 +1,4 @@
-# Throughput of each tool on a 4 GiB file in the page cache and on 1 GiB
+# Throughput of each tool on a 2 GiB file in the page cache and on 1 GiB
 # through a pipe.  data: "tool cached pipe" per line (GB/s).
 set terminal pngcairo size 900,500 font ",11"
 set output output
@@ -11,4 +11,4 @@ set yrange [0:*]
 set grid ytics
 set key top right
 set xtics rotate by -20
-plot data using 2:xtic(1) title "4 GiB file, cached", '' using 3 title "1 GiB through a pipe"
+plot data using 2:xtic(1) title "2 GiB file, cached", '' using 3 title "1 GiB through a pipe"
