@@ -19,6 +19,19 @@ HERE = Path(__file__).resolve().parent
 CHECKOUT = HERE.parent
 # The hash core's files that the module is compiled from, relative to hash/.
 HASH_CORE_FILES = ["include/CityHash.h", "primitives.hpp", "inline/CityHashInline.cpp"]
+# The batch functions: their header and their code paths.
+BATCH_SOURCES = [
+    "batch/BatchDispatch.cpp",
+    "batch/BatchScalar.cpp",
+    "batch/BatchAvx2.cpp",
+    "batch/BatchAvx512.cpp",
+]
+HASH_CORE_FILES += [
+    "include/CityHashBatch.h",
+    "batch/BatchTable.hpp",
+    "batch/BatchTargets.hpp",
+    "batch/BatchKernels.inc",
+] + BATCH_SOURCES
 
 
 def hash_core_dir():
@@ -92,8 +105,11 @@ setup(
             "ostrand._ostrand",
             sources=[
                 "module/OstrandModule.cpp",
+                "module/BatchFunctions.cpp",
                 (HASH_CORE / "inline" / "CityHashInline.cpp").as_posix(),
-            ],
+            ]
+            + [(HASH_CORE / name).as_posix() for name in BATCH_SOURCES],
+            depends=["module/BatchFunctions.hpp"],
             include_dirs=[(HASH_CORE / "include").as_posix(), HASH_CORE.as_posix()],
             define_macros=[("OSTRAND_VERSION_STRING", f'"{VERSION}"')],
             language="c++",
