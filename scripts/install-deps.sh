@@ -23,6 +23,8 @@ packages+=(help2man time)
 packages+=(pkgconf python3)
 # The Python package: its compiled module, built offline with Debian's backend.
 packages+=(python3-dev python3-setuptools python3-wheel python3-build python3-venv python3-pip python3-numpy)
+# Column hashing on Dask: its test starts a cluster of worker processes.
+packages+=(python3-pandas python3-dask python3-distributed)
 
 # The type stubs' checkers: Debian's mypy, and pyright from the npm registry
 # (through nodejs's npm) at the version the stub tests were written against.

@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 namespace {
 
@@ -156,15 +155,38 @@ struct LongState {
     Uint128 v, w;
 };
 
+// The step with both 32-byte mixes written out and every sum associated so
+// that the terms known early (the block's words, sums of them) are added
+// first and the term carried from the step before last.  The longest chain
+// from one step to the next is v.high's: its product by k1, two additions,
+// a rotation and one more addition.
 CITY_ALWAYS_INLINE void BlockStep(LongState& st, const char* p) {
-    st.x = Rotate(st.x + st.y + st.v.low + Fetch64(p + 8), 37) * k1;
-    st.y = Rotate(st.y + st.v.high + Fetch64(p + 48), 42) * k1;
-    st.x ^= st.w.high;
-    st.y += st.v.low + Fetch64(p + 40);
-    st.z = Rotate(st.z + st.w.low, 33) * k1;
-    st.v = WeakHashLen32WithSeeds(p, st.v.high * k1, st.x + st.w.low);
-    st.w = WeakHashLen32WithSeeds(p + 32, st.z + st.w.high, st.y + Fetch64(p + 16));
-    std::swap(st.z, st.x);
+    const uint64_t f0 = Fetch64(p);
+    const uint64_t f1 = Fetch64(p + 8);
+    const uint64_t f2 = Fetch64(p + 16);
+    const uint64_t f3 = Fetch64(p + 24);
+    const uint64_t f4 = Fetch64(p + 32);
+    const uint64_t f5 = Fetch64(p + 40);
+    const uint64_t f6 = Fetch64(p + 48);
+    const uint64_t f7 = Fetch64(p + 56);
+    const uint64_t x = (Rotate((f1 + st.x) + (st.y + st.v.low), 37) * k1) ^ st.w.high;
+    const uint64_t y = Rotate((f6 + st.y) + st.v.high, 42) * k1 + (st.v.low + f5);
+    const uint64_t z = Rotate(st.z + st.w.low, 33) * k1;
+    // v = WeakHashLen32WithSeeds(p, v.high * k1, x + w.low)
+    const uint64_t vSeed = st.v.high * k1;
+    const uint64_t vFirst = vSeed + f0;
+    const uint64_t vMixed = Rotate(x + (vSeed + ((f0 + f3) + st.w.low)), 21);
+    const uint64_t vSum = vSeed + ((f0 + f1) + f2);
+    // w = WeakHashLen32WithSeeds(p + 32, z + w.high, y + f2)
+    const uint64_t wFirst = (z + st.w.high) + f4;
+    const uint64_t wMixed = Rotate(y + ((f2 + f7) + wFirst), 21);
+    const uint64_t wSum = wFirst + (f5 + f6);
+    st.v = Uint128{vSum + f3, vMixed + (vFirst + Rotate(vSum, 44))};
+    st.w = Uint128{wSum + f7, wMixed + (wFirst + Rotate(wSum, 44))};
+    // z and x change places.
+    st.x = z;
+    st.y = y;
+    st.z = x;
 }
 
 // ---------------------------------------------------------------------------
@@ -200,6 +222,29 @@ CITY_OWN_ROUTINE Uint128 CityMurmur(const char* s, size_t len, Uint128 seed) {
     a = HashLen16(a, c);
     b = HashLen16(d, b);
     return Uint128{a ^ b, HashLen16(b, a)};
+}
+
+// One 20-byte block of CityHash32's long path, before its words change
+// roles (the caller names them anew: f takes g, g takes h, h takes f).
+CITY_ALWAYS_INLINE void Block32(uint32_t& h, uint32_t& g, uint32_t& f, const char* s) {
+    const uint32_t a0 = Mix32(Fetch32(s));
+    const uint32_t a1 = Fetch32(s + 4);
+    const uint32_t a2 = Mix32(Fetch32(s + 8));
+    const uint32_t a3 = Mix32(Fetch32(s + 12));
+    const uint32_t a4 = Fetch32(s + 16);
+    h ^= a0;
+    h = Rotate32(h, 18) * 5 + kMurAdd;
+    f += a1;
+    f = Rotate32(f, 19) * c1;
+    g += a2;
+    g = Rotate32(g, 18) * 5 + kMurAdd;
+    h ^= a3 + a1;
+    h = Rotate32(h, 19) * 5 + kMurAdd;
+    g ^= a4;
+    g = Bswap32(g) * 5;
+    h += a4 * 5;
+    h = Bswap32(h);
+    f += a0;
 }
 
 } // namespace
@@ -264,33 +309,24 @@ CITY_OWN_ROUTINE uint32_t OSTRAND_CALL CityHash32(const char* s, size_t len) {
         f += a4;
         f = Rotate32(f, 19) * 5 + kMurAdd;
     }
+    // Three blocks per iteration, the period of the words' change of roles,
+    // so that the roles change by naming instead of by moves.
     size_t iters = (len - 1) / 20;
-    do {
-        const uint32_t a0 = Mix32(Fetch32(s));
-        const uint32_t a1 = Fetch32(s + 4);
-        const uint32_t a2 = Mix32(Fetch32(s + 8));
-        const uint32_t a3 = Mix32(Fetch32(s + 12));
-        const uint32_t a4 = Fetch32(s + 16);
-        h ^= a0;
-        h = Rotate32(h, 18) * 5 + kMurAdd;
-        f += a1;
-        f = Rotate32(f, 19) * c1;
-        g += a2;
-        g = Rotate32(g, 18) * 5 + kMurAdd;
-        h ^= a3 + a1;
-        h = Rotate32(h, 19) * 5 + kMurAdd;
-        g ^= a4;
-        g = Bswap32(g) * 5;
-        h += a4 * 5;
-        h = Bswap32(h);
-        f += a0;
+    for (; iters >= 3; iters -= 3) {
+        Block32(h, g, f, s);
+        Block32(f, h, g, s + 20);
+        Block32(g, f, h, s + 40);
+        s += 60;
+    }
+    for (; iters != 0; --iters) {
+        Block32(h, g, f, s);
         // The three words change roles: f takes g, g takes h, h takes f.
         const uint32_t old_f = f;
         f = g;
         g = h;
         h = old_f;
         s += 20;
-    } while (--iters != 0);
+    }
     g = Rotate32(g, 11) * c1;
     g = Rotate32(g, 17) * c1;
     f = Rotate32(f, 11) * c1;
@@ -328,12 +364,17 @@ CITY_OWN_ROUTINE uint64_t OSTRAND_CALL CityHash64(const char* s, size_t len) {
     st.w = WeakHashLen32WithSeeds(s + len - 32, st.y + k1, st.x);
     st.x = st.x * k1 + Fetch64(s);
 
-    size_t n = (len - 1) & ~static_cast<size_t>(63);
-    do {
+    // Two block steps per iteration, so that x and z change places by
+    // naming, not by moves; an odd last block on its own.
+    size_t blocks = (len - 1) / 64;
+    for (; blocks >= 2; blocks -= 2) {
         BlockStep(st, s);
-        s += 64;
-        n -= 64;
-    } while (n != 0);
+        BlockStep(st, s + 64);
+        s += 128;
+    }
+    if (blocks != 0) {
+        BlockStep(st, s);
+    }
     return HashLen16(HashLen16(st.v.low, st.w.low) + ShiftMix(st.y) * k1 + st.z,
                      HashLen16(st.v.high, st.w.high) + st.x);
 }

@@ -12,6 +12,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include "BatchFunctions.hpp"
 #include "CityHash.h"
 
 #include <cstddef>
@@ -212,10 +213,20 @@ PyObject* Hash32(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     return PyLong_FromUnsignedLong(Run(input, CityHash32));
 }
 
-PyObject* Hash64(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+// seed=: CityHash64WithSeed.
+PyObject* Hash64(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* seedArgument = nullptr;
+    std::uint64_t seed = 0;
     InputBytes input;
-    if (!CheckArgumentCount("city_hash64", nargs, 1) || !input.Acquire(args[0])) {
+    if (!ostrand::python::SeedKeyword("city_hash64", args, nargs, kwnames, &seedArgument) ||
+        !CheckArgumentCount("city_hash64", nargs, 1) ||
+        (seedArgument != nullptr && !Seed64(seedArgument, &seed)) || !input.Acquire(args[0])) {
         return nullptr;
+    }
+    if (seedArgument != nullptr) {
+        return PyLong_FromUnsignedLongLong(Run(input, [seed](const char* s, std::size_t len) {
+            return CityHash64WithSeed(s, len, seed);
+        }));
     }
     return PyLong_FromUnsignedLongLong(Run(input, CityHash64));
 }
@@ -247,10 +258,20 @@ PyObject* Hash64WithSeeds(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     }));
 }
 
-PyObject* Hash128(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+// seed=: CityHash128WithSeed.
+PyObject* Hash128(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* seedArgument = nullptr;
+    Uint128 seed{};
     InputBytes input;
-    if (!CheckArgumentCount("city_hash128", nargs, 1) || !input.Acquire(args[0])) {
+    if (!ostrand::python::SeedKeyword("city_hash128", args, nargs, kwnames, &seedArgument) ||
+        !CheckArgumentCount("city_hash128", nargs, 1) ||
+        (seedArgument != nullptr && !Seed128(seedArgument, &seed)) || !input.Acquire(args[0])) {
         return nullptr;
+    }
+    if (seedArgument != nullptr) {
+        return FromUint128(Run(input, [seed](const char* s, std::size_t len) {
+            return CityHash128WithSeed(s, len, seed);
+        }));
     }
     return FromUint128(Run(input, CityHash128));
 }
@@ -273,8 +294,9 @@ PyDoc_STRVAR(Hash32Doc, "city_hash32($module, data, /)\n--\n\n"
                         ">>> hex(ostrand.city_hash32(b\"\\xe4\"))\n"
                         "'0x99929334'\n");
 
-PyDoc_STRVAR(Hash64Doc, "city_hash64($module, data, /)\n--\n\n"
-                        "CityHash64 of the bytes of data: an int of 64 bits.\n\n"
+PyDoc_STRVAR(Hash64Doc, "city_hash64($module, data, /, *, seed=None)\n--\n\n"
+                        "CityHash64 of the bytes of data: an int of 64 bits; with a seed,\n"
+                        "CityHash64WithSeed.\n\n"
                         ">>> hex(ostrand.city_hash64(b\"\"))\n"
                         "'0x9ae16a3b2f90404f'\n"
                         ">>> hex(ostrand.city_hash64(bytearray(b\"\\xe4\")))\n"
@@ -292,12 +314,13 @@ PyDoc_STRVAR(Hash64WithSeedsDoc,
              ">>> hex(ostrand.city_hash64_with_seeds(memoryview(b\"hello\"), 1, 2))\n"
              "'0xcca86be086a99b9'\n");
 
-PyDoc_STRVAR(Hash128Doc, "city_hash128($module, data, /)\n--\n\n"
-                         "CityHash128 of the bytes of data: an int of 128 bits whose low 64 bits\n"
-                         "are the low half.\n\n"
-                         ">>> h = ostrand.city_hash128(b\"\")\n"
-                         ">>> hex(h & 0xFFFFFFFFFFFFFFFF), hex(h >> 64)\n"
-                         "('0x3df09dfc64c09a2b', '0x3cb540c392e51e29')\n");
+PyDoc_STRVAR(Hash128Doc,
+             "city_hash128($module, data, /, *, seed=None)\n--\n\n"
+             "CityHash128 of the bytes of data: an int of 128 bits whose low 64 bits\n"
+             "are the low half; with a seed (an int of 128 bits), CityHash128WithSeed.\n\n"
+             ">>> h = ostrand.city_hash128(b\"\")\n"
+             ">>> hex(h & 0xFFFFFFFFFFFFFFFF), hex(h >> 64)\n"
+             "('0x3df09dfc64c09a2b', '0x3cb540c392e51e29')\n");
 
 PyDoc_STRVAR(Hash128WithSeedDoc,
              "city_hash128_with_seed($module, data, seed, /)\n--\n\n"
@@ -314,13 +337,25 @@ PyCFunction AsCFunction() {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Function));
 }
 
+template <PyObject* (*Function)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*)>
+PyCFunction AsCFunction() {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Function));
+}
+
 PyMethodDef kFunctions[] = {
     {"city_hash32", AsCFunction<Hash32>(), METH_FASTCALL, Hash32Doc},
-    {"city_hash64", AsCFunction<Hash64>(), METH_FASTCALL, Hash64Doc},
+    {"city_hash64", AsCFunction<Hash64>(), METH_FASTCALL | METH_KEYWORDS, Hash64Doc},
     {"city_hash64_with_seed", AsCFunction<Hash64WithSeed>(), METH_FASTCALL, Hash64WithSeedDoc},
     {"city_hash64_with_seeds", AsCFunction<Hash64WithSeeds>(), METH_FASTCALL, Hash64WithSeedsDoc},
-    {"city_hash128", AsCFunction<Hash128>(), METH_FASTCALL, Hash128Doc},
+    {"city_hash128", AsCFunction<Hash128>(), METH_FASTCALL | METH_KEYWORDS, Hash128Doc},
     {"city_hash128_with_seed", AsCFunction<Hash128WithSeed>(), METH_FASTCALL, Hash128WithSeedDoc},
+    {"city_hash32_many", AsCFunction<ostrand::python::Hash32Many>(), METH_FASTCALL | METH_KEYWORDS,
+     ostrand::python::kHash32ManyDoc},
+    {"city_hash64_many", AsCFunction<ostrand::python::Hash64Many>(), METH_FASTCALL | METH_KEYWORDS,
+     ostrand::python::kHash64ManyDoc},
+    {"city_hash128_many", AsCFunction<ostrand::python::Hash128Many>(),
+     METH_FASTCALL | METH_KEYWORDS, ostrand::python::kHash128ManyDoc},
+    {"batch_path", ostrand::python::BatchPath, METH_NOARGS, ostrand::python::kBatchPathDoc},
     {nullptr, nullptr, 0, nullptr},
 };
 

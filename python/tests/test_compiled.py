@@ -41,8 +41,11 @@ class PackageTest(unittest.TestCase):
 
     def test_stubs_declare_what_the_module_has(self):
         tree = ast.parse(STUBS.read_text())
+        kinds = inspect.Parameter
         declared = {
-            node.name: [argument.arg for argument in node.args.posonlyargs]
+            node.name: [(a.arg, kinds.POSITIONAL_ONLY) for a in node.args.posonlyargs]
+            + [(a.arg, kinds.POSITIONAL_OR_KEYWORD) for a in node.args.args]
+            + [(a.arg, kinds.KEYWORD_ONLY) for a in node.args.kwonlyargs]
             for node in tree.body
             if isinstance(node, ast.FunctionDef)
         }
@@ -50,10 +53,8 @@ class PackageTest(unittest.TestCase):
         for name, parameters in declared.items():
             with self.subTest(name):
                 signature = inspect.signature(getattr(ostrand, name))
-                self.assertEqual(list(signature.parameters), parameters)
-                self.assertTrue(
-                    all(p.kind is p.POSITIONAL_ONLY for p in signature.parameters.values())
-                )
+                self.assertEqual([(p.name, p.kind) for p in signature.parameters.values()],
+                                 parameters)
         self.assertTrue((STUBS.parent / "py.typed").is_file())
 
     def test_argument_errors(self):

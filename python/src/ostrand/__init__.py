@@ -28,16 +28,40 @@ for the 128-bit seed; others raise ValueError.  A str raises TypeError (encode
 it first) and a non-contiguous view raises BufferError.  For inputs of 64 KiB
 or more the functions release the GIL, so that threads hash in parallel.
 
+Many keys per call, with the GIL released while they are hashed:
+
+    city_hash32_many(keys)              -> array.array('I')
+    city_hash64_many(keys, seed=None)   -> array.array('Q')
+    city_hash128_many(keys)             -> array.array('Q'), low and high per key
+
+keys is a sequence of bytes-like objects (or of str, with encoding="utf-8"),
+or one C-contiguous buffer cut into keys of width= bytes (by default its item
+size, so a numpy uint64 array hashes each 8-byte value):
+
+    >>> [hex(h) for h in ostrand.city_hash64_many([b"", b"hello"])]
+    ['0x9ae16a3b2f90404f', '0xb48be5a931380ce8']
+    >>> ostrand.city_hash64_many(["hello"], encoding="utf-8")[0] == ostrand.city_hash64(b"hello")
+    True
+
+numpy.frombuffer(result, numpy.uint64) views a result without a copy.
+city_hash64(data, seed=s) is city_hash64_with_seed(data, s), city_hash128(data,
+seed=s) city_hash128_with_seed(data, s).  batch_path() names the processor's
+code path of the batch functions ("avx512", "avx2" or "scalar").
+
 The hash core is linked into the module: no shared library is needed.
 """
 
 from ostrand._ostrand import (
     __version__,
+    batch_path,
     city_hash32,
+    city_hash32_many,
     city_hash64,
+    city_hash64_many,
     city_hash64_with_seed,
     city_hash64_with_seeds,
     city_hash128,
+    city_hash128_many,
     city_hash128_with_seed,
 )
 
@@ -48,7 +72,33 @@ __all__ = [
     "city_hash64_with_seeds",
     "city_hash128",
     "city_hash128_with_seed",
+    "city_hash32_many",
+    "city_hash64_many",
+    "city_hash128_many",
+    "city_hash64_series",
+    "batch_path",
 ]
+
+
+def city_hash64_series(series, seed=None, *, encoding="utf-8"):
+    """CityHash64 of every value of a pandas Series of str or bytes (or
+    CityHash64WithSeed with one seed), as a Series of uint64 with the same
+    index and name.  Made for Dask's map_partitions, which hands each
+    partition of a column to it as a Series:
+
+        df["hash"] = df["key"].map_partitions(
+            ostrand.city_hash64_series, meta=("hash", "uint64"))
+
+    pandas and numpy are imported when it is first called.
+    """
+    import numpy
+    import pandas
+
+    hashes = city_hash64_many(series.tolist(), seed, encoding=encoding)
+    return pandas.Series(
+        numpy.frombuffer(hashes, dtype=numpy.uint64), index=series.index, name=series.name
+    )
+
 
 # The functions are the package's: help(), pickle and error reports name
 # ostrand, not the private module that they are compiled into.

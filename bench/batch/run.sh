@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The batch benchmarks: the C batch functions per code path against loops of
+# single calls and of XXH3/XXH64 (ostrand-batch-bench, pinned to the idlest
+# processor), the Python batch functions against Python loops, and Dask's
+# scaling over 1, 2 and 4 worker processes.  Writes docs/benchmarks/batch.md.
+#   bench/batch/run.sh [BUILD_DIR [REPORT]]   (default build/release, docs/benchmarks/batch.md)
+# BENCH_ROUNDS (default 15), DASK_PARTITIONS (32) and DASK_KEYS (1000000) set the sizes.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build/release}
+report=${2:-docs/benchmarks/batch.md}
+rounds=${BENCH_ROUNDS:-15}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake --preset release
+fi
+cmake --build "$build" --target ostrand-batch-bench ostrand_python -j 4
+python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")
+python=${python:-/usr/bin/python3}
+work=$build/batch-bench
+mkdir -p "$work" "$(dirname "$report")"
+
+idlest_cpu() {
+    local before after
+    before=$(grep '^cpu[0-9]' /proc/stat)
+    sleep 1
+    after=$(grep '^cpu[0-9]' /proc/stat)
+    paste <(echo "$before") <(echo "$after") |
+        awk '{ n = NF / 2; print $(n + 5) - $5, substr($1, 4) }' | sort -n | tail -n 1 |
+        cut -d' ' -f2
+}
+cpu_name() {
+    local name family model
+    name=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+    family=$(sed -n 's/^cpu family[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+    model=$(sed -n 's/^model[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+    case "$family" in
+    25) echo "$name (family 25 model $model: Zen 3 or Zen 4)" ;;
+    26) echo "$name (family 26 model $model: Zen 5)" ;;
+    *) echo "$name (family $family model $model)" ;;
+    esac
+}
+
+cpu=$(idlest_cpu)
+echo "batch bench: C functions on processor $cpu"
+taskset -c "$cpu" "$build/bin/ostrand-batch-bench" "$rounds" >"$work/cycles.tsv"
+echo "batch bench: Python functions"
+PYTHONPATH="$build/python/package" taskset -c "$cpu" "$python" bench/batch/python_batch.py \
+    --rounds "$rounds" >"$work/python.md"
+echo "batch bench: Dask"
+PYTHONPATH="$build/python/package" "$python" bench/batch/dask_scaling.py \
+    --partitions "${DASK_PARTITIONS:-32}" --keys "${DASK_KEYS:-1000000}" 2>/dev/null >"$work/dask.md"
+
+{
+    echo "# Batch hashing"
+    echo
+    echo "Measured by \`bench/batch/run.sh\` on $(cpu_name), $(nproc) processors,"
+    echo "$(date -u +%Y-%m-%d), $(g++ --version | head -n 1); load average before the"
+    echo "run $(cut -d' ' -f1-3 /proc/loadavg). The C figures come from one processor"
+    echo "(number $cpu), time-stamp counter ticks converted to core cycles with the"
+    echo "core clock measured by a chain of dependent additions in the same run."
+    echo
+    echo "## C: many keys per call, per code path"
+    echo
+    echo "65,536 keys per case: rows of one width, or 1 to 64 bytes of random lengths"
+    echo "(pointers and lengths). Every subject's results are checked against"
+    echo "\`CityHash64\` before it is timed."
+    echo
+    "$python" bench/batch/batch_report.py "$work/cycles.tsv"
+    echo
+    echo "## Python"
+    echo
+    cat "$work/python.md"
+    echo
+    echo "## Dask"
+    echo
+    cat "$work/dask.md"
+} >"$report"
+echo "batch bench: wrote $report"

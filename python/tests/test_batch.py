@@ -1,0 +1,274 @@
+# SPDX-License-Identifier: MIT
+"""The compiled package's batch functions (city_hash32_many, city_hash64_many,
+city_hash128_many), the seed keyword of city_hash64 and city_hash128, and the
+pandas helper: every result is the single call's, on every code path; the
+keys that are taken and refused; the GIL given away while the keys are hashed,
+with the keys kept alive."""
+
+import array
+import os
+import random
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+import numpy
+
+import ostrand
+
+MASK64 = (1 << 64) - 1
+
+
+def random_keys(seed, count, longest=300):
+    rng = random.Random(seed)
+    return [rng.randbytes(rng.choice([rng.randrange(65), rng.randrange(longest + 1)])) for _ in range(count)]
+
+
+def low_high(value):
+    return [value & MASK64, value >> 64]
+
+
+class BatchResultsTest(unittest.TestCase):
+    def assert_single_results(self, keys, as_bytes=None, seed=None, **options):
+        """Each function's result for keys equals the single call's for the
+        bytes of each key (as_bytes: those bytes, when keys are not bytes)."""
+        as_bytes = as_bytes if as_bytes is not None else [bytes(k) for k in keys]
+        hashes32 = ostrand.city_hash32_many(keys, **options)
+        hashes64 = ostrand.city_hash64_many(keys, seed, **options)
+        hashes128 = ostrand.city_hash128_many(keys, **options)
+        self.assertEqual((hashes32.typecode, hashes64.typecode, hashes128.typecode), ("I", "Q", "Q"))
+        self.assertEqual(list(hashes32), [ostrand.city_hash32(k) for k in as_bytes])
+        single64 = (
+            [ostrand.city_hash64(k) for k in as_bytes]
+            if seed is None
+            else [ostrand.city_hash64_with_seed(k, seed) for k in as_bytes]
+        )
+        self.assertEqual(list(hashes64), single64)
+        self.assertEqual(list(hashes128), [w for k in as_bytes for w in low_high(ostrand.city_hash128(k))])
+
+    def test_sequences_of_bytes_like_keys(self):
+        keys = random_keys(1, 700)
+        self.assert_single_results(keys)
+        self.assert_single_results(tuple(keys), seed=MASK64)
+        self.assert_single_results([bytearray(k) for k in keys[:50]])
+        self.assert_single_results([memoryview(k) for k in keys[:50]], seed=0)
+        self.assert_single_results([numpy.frombuffer(k, dtype=numpy.uint8) for k in keys[:50]])
+        # Any mix, any iterable, no keys.
+        mixed = [keys[0], bytearray(keys[1]), memoryview(keys[2])[1:], b"", array.array("B", b"ab")]
+        self.assert_single_results(mixed)
+        self.assertEqual(
+            list(ostrand.city_hash64_many(iter(mixed))), [ostrand.city_hash64(k) for k in mixed]
+        )
+        self.assert_single_results([])
+
+    def test_text_keys_with_an_encoding(self):
+        texts = ["", "a", "hello, world", "Grüße", "日本語のテキスト" * 5, "x" * 200]
+        self.assert_single_results(texts, [t.encode() for t in texts], encoding="utf-8")
+        latin = ["", "Grüße", "plain"]
+        self.assert_single_results(latin, [t.encode("latin-1") for t in latin], encoding="latin-1")
+        mixed = ["text", b"bytes"]
+        self.assert_single_results(mixed, [b"text", b"bytes"], seed=7, encoding="utf-8")
+
+    def test_fixed_width_rows(self):
+        ids = numpy.array([0, 1, 2**63, MASK64, 1234567], dtype=numpy.uint64)
+        self.assert_single_results(ids, [i.tobytes() for i in ids])
+        self.assertEqual(
+            list(ostrand.city_hash64_many(ids)), [ostrand.city_hash64(int(i).to_bytes(8, "little")) for i in ids]
+        )
+        words = array.array("I", [5, 6, 7])
+        self.assert_single_results(words, [w.to_bytes(4, "little") for w in words])
+        data = bytes(range(60))
+        for width in (1, 3, 5, 20, 60):
+            rows = [data[i : i + width] for i in range(0, 60, width)]
+            with self.subTest(width=width):
+                self.assert_single_results(data, rows, width=width)
+                self.assert_single_results(memoryview(data), rows, seed=3, width=width)
+        # A two-dimensional array: rows of the width given.
+        matrix = numpy.arange(24, dtype=numpy.uint8).reshape(4, 6)
+        self.assert_single_results(matrix, [row.tobytes() for row in matrix], width=6)
+
+    def test_results_are_numpy_arrays_without_a_copy(self):
+        keys = random_keys(2, 40)
+        hashes = ostrand.city_hash64_many(keys)
+        view = numpy.frombuffer(hashes, dtype=numpy.uint64)
+        hashes[0] = 1
+        self.assertEqual(view[0], 1)
+        pairs = numpy.frombuffer(ostrand.city_hash128_many(keys), dtype=numpy.uint64).reshape(-1, 2)
+        self.assertEqual([int(pairs[3, 0]) | int(pairs[3, 1]) << 64], [ostrand.city_hash128(keys[3])])
+
+    def test_results_into_a_given_buffer(self):
+        keys = random_keys(4, 30)
+        out = numpy.zeros(30, dtype=numpy.uint64)
+        self.assertIs(ostrand.city_hash64_many(keys, 5, out=out), out)
+        self.assertEqual(list(out), [ostrand.city_hash64_with_seed(k, 5) for k in keys])
+        pairs = numpy.zeros((30, 2), dtype=numpy.uint64)
+        ostrand.city_hash128_many(keys, out=pairs)
+        self.assertEqual(int(pairs[7, 1]), ostrand.city_hash128(keys[7]) >> 64)
+        words = array.array("I", bytes(4 * 30))
+        ostrand.city_hash32_many(keys, out=words)
+        self.assertEqual(list(words), [ostrand.city_hash32(k) for k in keys])
+        for out, error in [
+            (numpy.zeros(29, dtype=numpy.uint64), ValueError),
+            (numpy.zeros(60, dtype=numpy.uint64)[::2], BufferError),
+            (bytes(240), BufferError),
+        ]:
+            with self.assertRaises(error):
+                ostrand.city_hash64_many(keys, out=out)
+
+    def test_every_code_path(self):
+        # The path is chosen once per process, so each runs in one of its own.
+        script = (
+            "import ostrand, random, sys\n"
+            "rng = random.Random(5)\n"
+            "keys = [rng.randbytes(rng.randrange(100)) for _ in range(500)]\n"
+            "assert list(ostrand.city_hash64_many(keys)) == [ostrand.city_hash64(k) for k in keys]\n"
+            "assert list(ostrand.city_hash32_many(keys)) == [ostrand.city_hash32(k) for k in keys]\n"
+            "print(ostrand.batch_path())\n"
+        )
+        order = ["scalar", "avx2", "avx512"]
+        for path in order:
+            with self.subTest(path=path):
+                env = dict(os.environ, OSTRAND_BATCH_PATH=path)
+                result = subprocess.run(
+                    [sys.executable, "-c", script], env=env, capture_output=True, text=True, check=True
+                )
+                used = result.stdout.strip()
+                # The one asked for, or a slower one where the processor lacks it.
+                self.assertIn(used, order[: order.index(path) + 1])
+                if path == "scalar":
+                    self.assertEqual(used, "scalar")
+
+
+class BatchArgumentsTest(unittest.TestCase):
+    def test_refused_keys(self):
+        for call, error, message in [
+            (lambda: ostrand.city_hash64_many(["text"]), TypeError, "encoding"),
+            (lambda: ostrand.city_hash64_many([b"a", 5]), TypeError, "key 1 is a int"),
+            (lambda: ostrand.city_hash64_many(5), TypeError, "sequence"),
+            (lambda: ostrand.city_hash64_many(b"bytes"), TypeError, "width="),
+            (lambda: ostrand.city_hash64_many(b"12345", width=2), ValueError, "whole number"),
+            (lambda: ostrand.city_hash64_many(b"12", width=0), ValueError, "1 or more"),
+            (lambda: ostrand.city_hash64_many([numpy.arange(8, dtype=numpy.uint8)[::2]]), BufferError, "C-contiguous"),
+            (lambda: ostrand.city_hash64_many(numpy.arange(8, dtype=numpy.uint64)[::2]), BufferError, "C-contiguous"),
+            (lambda: ostrand.city_hash64_many([b""], 2**64), ValueError, "2\\*\\*64"),
+            (lambda: ostrand.city_hash64_many([b""], 1, 2), TypeError, "positional"),
+            (lambda: ostrand.city_hash32_many([b""], 1), TypeError, "positional"),
+            (lambda: ostrand.city_hash32_many([b""], seed=1), TypeError, "keyword argument 'seed'"),
+            (lambda: ostrand.city_hash64_many([b""], 1, seed=1), TypeError, "multiple values"),
+            (lambda: ostrand.city_hash64_many(["é"], encoding="ascii"), UnicodeEncodeError, "ascii"),
+        ]:
+            with self.subTest(message):
+                with self.assertRaisesRegex(error, message):
+                    call()
+
+    def test_seed_keyword_of_the_single_functions(self):
+        for data in (b"", b"hello", bytes(range(200))):
+            self.assertEqual(ostrand.city_hash64(data, seed=42), ostrand.city_hash64_with_seed(data, 42))
+            self.assertEqual(ostrand.city_hash64(data, seed=None), ostrand.city_hash64(data))
+            seed128 = 1 << 64 | 2
+            self.assertEqual(ostrand.city_hash128(data, seed=seed128), ostrand.city_hash128_with_seed(data, seed128))
+            self.assertEqual(ostrand.city_hash128(data, seed=None), ostrand.city_hash128(data))
+        with self.assertRaisesRegex(TypeError, "keyword"):
+            ostrand.city_hash32(b"", seed=1)
+        with self.assertRaisesRegex(ValueError, "2\\*\\*64"):
+            ostrand.city_hash64(b"", seed=-1)
+        with self.assertRaisesRegex(TypeError, "keyword argument 'salt'"):
+            ostrand.city_hash64(b"", salt=1)
+
+
+class BatchGilTest(unittest.TestCase):
+    """As the single functions' GIL test: with a switch interval of 1000 s the
+    other thread runs only when a call gives the GIL away."""
+
+    def setUp(self):
+        interval = sys.getswitchinterval()
+        sys.setswitchinterval(1000)
+        self.addCleanup(sys.setswitchinterval, interval)
+        self.ticks = 0
+        self.on_tick = None
+        stop = threading.Event()
+
+        def tick():
+            while not stop.is_set():
+                self.ticks += 1
+                if self.on_tick:
+                    self.on_tick()
+                time.sleep(0.0001)
+
+        ticker = threading.Thread(target=tick)
+        ticker.start()
+        self.addCleanup(ticker.join)
+        self.addCleanup(stop.set)
+        time.sleep(0.01)
+
+    def ticks_until_one(self, call):
+        before = self.ticks
+        end = time.monotonic() + 20
+        calls = 0
+        while self.ticks == before and (calls < 300 or time.monotonic() < end):
+            call()
+            calls += 1
+        return self.ticks - before
+
+    def test_hashing_releases_the_gil(self):
+        keys = random_keys(3, 20000, longest=64)
+        ids = numpy.arange(200000, dtype=numpy.uint64)
+        for name, call in [
+            ("list", lambda: ostrand.city_hash64_many(keys)),
+            ("rows", lambda: ostrand.city_hash64_many(ids)),
+            ("32", lambda: ostrand.city_hash32_many(keys)),
+            ("128", lambda: ostrand.city_hash128_many(keys)),
+        ]:
+            with self.subTest(name):
+                self.assertGreater(self.ticks_until_one(call), 0)
+
+    def test_a_list_changed_while_hashed_keeps_its_keys(self):
+        # The other thread empties the list (dropping its references to the
+        # keys) while the GIL is away; the keys must stay alive and hashed.
+        expected = None
+        keys = []
+        cleared_during_a_hash = False
+
+        def refill_and_clear():
+            keys.clear()
+
+        for _ in range(50):
+            # Fewer keys than the module takes at a time (4096): the list is
+            # read once, then hashed while the other thread empties it.
+            keys[:] = [bytes([i % 256]) * (i % 70) + b"k" for i in range(4000)]
+            if expected is None:
+                expected = [ostrand.city_hash64(k) for k in keys]
+            self.on_tick = refill_and_clear
+            before = self.ticks
+            result = ostrand.city_hash64_many(keys)
+            self.on_tick = None
+            self.assertEqual(list(result), expected)
+            if self.ticks != before:
+                cleared_during_a_hash = True
+                break
+        self.assertTrue(cleared_during_a_hash)
+
+
+class SeriesHelperTest(unittest.TestCase):
+    def test_a_series_of_text_or_bytes(self):
+        try:
+            import pandas
+        except ImportError:
+            self.skipTest("pandas is not installed")
+        texts = pandas.Series(["a", "bb", "Grüße", ""], index=[10, 11, 12, 13], name="key")
+        hashes = ostrand.city_hash64_series(texts)
+        self.assertEqual(hashes.dtype, numpy.uint64)
+        self.assertEqual(list(hashes.index), [10, 11, 12, 13])
+        self.assertEqual(hashes.name, "key")
+        self.assertEqual([int(h) for h in hashes], [ostrand.city_hash64(t.encode()) for t in texts])
+        raw = pandas.Series([b"x", b"yy"])
+        self.assertEqual(
+            [int(h) for h in ostrand.city_hash64_series(raw, seed=5)],
+            [ostrand.city_hash64_with_seed(b, 5) for b in raw],
+        )
+
+
+if __name__ == "__main__":
+    unittest.main()
