@@ -23,6 +23,8 @@ packages+=(help2man time)
 packages+=(pkgconf python3)
 # The Python package: its compiled module, built offline with Debian's backend.
 packages+=(python3-dev python3-setuptools python3-wheel python3-build python3-venv python3-pip python3-numpy)
+# The binary checks (cmake/binary-checks): ELF and PE tables read by Debian's readers.
+packages+=(python3-pyelftools python3-pefile)
 
 missing=()
 for p in "${packages[@]}" "${i386_packages[@]}"; do

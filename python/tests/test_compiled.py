@@ -7,7 +7,6 @@ import concurrent.futures
 import inspect
 import os
 import pathlib
-import re
 import sys
 import threading
 import time
