@@ -43,7 +43,8 @@ import listing  # noqa: E402
 
 
 def parse(arguments):
-    parser = argparse.ArgumentParser(description="Checks of the build's binaries.")
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--objdump", default="objdump")
     checks = parser.add_subparsers(dest="check", required=True)
     check = checks.add_parser("arrangement")
@@ -102,8 +103,7 @@ def main(arguments):
     for failure in failures:
         print(f"FAIL: {failure}")
     if failures:
-        if report:
-            print(report)
+        print(f"{len(failures)} faults" + (f": {report}" if report else ""))
         return 1
     print(report if report.startswith("SKIPPED:") else f"OK: {report}")
     return 0

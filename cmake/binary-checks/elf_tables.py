@@ -16,9 +16,12 @@ FUNCTIONS = sorted(["CityHash32", "CityHash64", "CityHash64WithSeed", "CityHash6
 INSTRUMENTATION = ("__asan_", "__ubsan_", "__sanitizer_")
 
 
-def _open(path):
+def _open(path, follow_links=True):
+    """The file for reading; with follow_links False, a link put in its place
+    since it was listed is refused rather than followed."""
+    flags = os.O_RDONLY | (0 if follow_links else os.O_NOFOLLOW)
     try:
-        return open(path, "rb")
+        return os.fdopen(os.open(path, flags), "rb")
     except OSError as error:
         raise listing.Failure(f"{path}: {error.strerror}") from error
 
@@ -121,7 +124,7 @@ def run_paths(files, directories, without):
             continue
         if os.path.islink(path):
             continue
-        with _open(path) as stream:
+        with _open(path, follow_links=False) as stream:
             if stream.read(4) != b"\x7fELF":
                 continue
             stream.seek(0)
