@@ -14,6 +14,10 @@
     run-paths [--without FILE]... [--below DIR]... [FILE]...
         no ELF file sends the loader to the working directory; the files
         --without names carry no run path at all
+    libraries [--only NAME]... [--never REGEX]... FILE
+        the libraries that the file needs (ELF) or imports from (PE) are the
+        --only ones, and none matches a --never expression at its start;
+        with --print, their names instead, one a line, for a test to use
     pe-exports DLL
         the six names at ordinals 1 to 6, undecorated, none popping its arguments
     pe-system-imports FILE...
@@ -60,6 +64,11 @@ def parse(arguments):
     check.add_argument("--without", action="append", default=[])
     check.add_argument("--below", action="append", default=[])
     check.add_argument("files", nargs="*")
+    check = checks.add_parser("libraries")
+    check.add_argument("--only", action="append", default=[])
+    check.add_argument("--never", action="append", default=[])
+    check.add_argument("--print", action="store_true")
+    check.add_argument("file")
     checks.add_parser("pe-exports").add_argument("dll")
     checks.add_parser("pe-system-imports").add_argument("files", nargs="+")
     checks.add_parser("pe-library-imports").add_argument("program")
@@ -72,6 +81,9 @@ def run(options):
     if options.check == "arrangement":
         import arrangement
         return arrangement.check(options.objdump, options.rules, options.file, options.config)
+    if options.check == "libraries":
+        import libraries
+        return libraries.check(options.file, options.only, options.never)
     if options.check.startswith("elf-") or options.check == "run-paths":
         import elf_tables
         if options.check == "elf-exports":
@@ -92,6 +104,10 @@ def run(options):
 def main(arguments):
     options = parse(arguments)
     try:
+        if options.check == "libraries" and options.print:
+            import libraries
+            print("\n".join(libraries.needed(options.file)))
+            return 0
         failures, report = run(options)
     except ImportError as error:
         print(f"binary_check: {error}; scripts/install-deps.sh installs what the checks read "

@@ -50,6 +50,12 @@ def _dynamic_tags(elf):
     return entries
 
 
+def needed(path):
+    """The NEEDED entries of the file's dynamic section, in order."""
+    with _open(path) as stream:
+        return [value for tag, value in _dynamic_tags(_elf(stream, path)) if tag == "NEEDED"]
+
+
 def exports(library):
     """The library's dynamic symbol table defines exactly the six hash
     functions, and the library imports no function: every undefined dynamic

@@ -44,6 +44,11 @@ def _imports(path):
     return image, tables
 
 
+def imported_dlls(path):
+    """The DLLs of the file's import table, in order."""
+    return list(_imports(path)[1])
+
+
 def exports(objdump, dll):
     image = _read(dll, "IMAGE_DIRECTORY_ENTRY_EXPORT")
     table = getattr(image, "DIRECTORY_ENTRY_EXPORT", None)
