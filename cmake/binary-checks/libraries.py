@@ -9,8 +9,11 @@ import listing
 
 
 def needed(path):
-    with open(path, "rb") as stream:
-        magic = stream.read(4)
+    try:
+        with open(path, "rb") as stream:
+            magic = stream.read(4)
+    except OSError as error:
+        raise listing.Failure(f"{path}: {error.strerror}") from error
     if magic == b"\x7fELF":
         import elf_tables
         return elf_tables.needed(path)
