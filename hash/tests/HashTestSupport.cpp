@@ -6,12 +6,7 @@
 namespace city::test {
 
 const std::vector<char>& ReferenceBuffer() {
-    static const std::vector<char> buffer = [] {
-        std::vector<char> bytes(harness::TestBufferSize);
-        harness::FillTestSequence(bytes);
-        return bytes;
-    }();
-    return buffer;
+    return harness::FilledTestBuffer();
 }
 
 namespace {

@@ -78,15 +78,6 @@ std::vector<Published> CollectPublished(Shape shape) {
     return found;
 }
 
-const std::vector<char>& TestBuffer() {
-    static const std::vector<char> buffer = [] {
-        std::vector<char> bytes(harness::TestBufferSize);
-        harness::FillTestSequence(bytes);
-        return bytes;
-    }();
-    return buffer;
-}
-
 } // namespace
 
 std::span<const Published> PublishedResults(Shape shape) {
@@ -100,7 +91,7 @@ std::span<const Published> PublishedResults(Shape shape) {
 
 Input::Input(int row) {
     const harness::TReferenceSlice slice = harness::ReferenceSliceOf(row);
-    const auto first = TestBuffer().begin() + slice.Offset;
+    const auto first = harness::FilledTestBuffer().begin() + slice.Offset;
     FBytes.assign(first, first + slice.Length);
     FStorage.resize(FBytes.size() + 1);
     std::memcpy(FStorage.data() + 1, FBytes.data(), FBytes.size());
