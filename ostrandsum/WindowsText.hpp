@@ -3,13 +3,14 @@
 // name in UTF-8 and converts it at the system's wide-character calls.
 #pragma once
 
+#include "WindowsSystemText.hpp"
+
 #include <string>
-#include <string_view>
 
 namespace ostrandsum {
 
-std::wstring WideFromUtf8(std::string_view text);
-std::string Utf8FromWide(std::wstring_view text);
+using platform::Utf8FromWide;
+using platform::WideFromUtf8;
 // The system's message for an error code, in UTF-8, without its final period
 // and line end.
 std::string SystemMessage(unsigned long error);

@@ -29,12 +29,12 @@ packages+=(python3-pandas python3-dask python3-distributed)
 # The type stubs' checkers: Debian's mypy, and pyright from the npm registry
 # (through nodejs's npm) at the version the stub tests were written against.
 packages+=(python3-mypy nodejs)
-# The Windows binaries' checks read PE files.
-packages+=(python3-pefile)
 install_pyright() {
     command -v pyright >/dev/null && return 0
     npm install --global --no-fund --no-audit --loglevel=error pyright@1.1.414
 }
+# The binary checks (cmake/binary-checks): ELF and PE tables read by Debian's readers.
+packages+=(python3-pyelftools python3-pefile)
 
 missing=()
 for p in "${packages[@]}" "${i386_packages[@]}"; do

@@ -84,20 +84,6 @@ bool WriteToConsole(HANDLE console, std::string_view line) {
 } // namespace
 
 #if defined(_WIN32)
-std::string Utf8FromWide(std::wstring_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                            size, nullptr, nullptr);
-    }
-    return result;
-}
-
 std::string DecimalSeparatorOfLocale(unsigned long locale) {
     // Up to three characters, read as UTF-16 and kept as UTF-8 like every
     // other text of the harness.
@@ -106,20 +92,6 @@ std::string DecimalSeparatorOfLocale(unsigned long locale) {
                                       sizeof text / sizeof *text);
     const std::string separator = length > 1 ? Utf8FromWide(std::wstring(text)) : std::string();
     return separator.empty() ? std::string(".") : separator;
-}
-
-std::wstring WideFromUtf8(std::string_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                            size);
-    }
-    return result;
 }
 #else
 std::string DecimalSeparatorOfLocale(const char* locale) {

@@ -13,6 +13,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(_WIN32)
+#include "WindowsSystemText.hpp"
+#endif
+
 namespace harness {
 
 // Writes `line` and a line end to standard output.
@@ -35,8 +39,8 @@ void SetDecimalSeparator(std::string separator);
 
 #if defined(_WIN32)
 // Conversions between the harness's UTF-8 text and the system's UTF-16.
-std::string Utf8FromWide(std::wstring_view text);
-std::wstring WideFromUtf8(std::string_view text);
+using platform::Utf8FromWide;
+using platform::WideFromUtf8;
 
 // The decimal separator of a locale identifier (LOCALE_USER_DEFAULT for the
 // user's settings), as UTF-8; a full stop when it gives none.

@@ -13,29 +13,15 @@
 #endif
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "WindowsSystemText.hpp"
 #endif
 
 namespace harness {
 
 std::string SystemErrorMessage(int code) {
 #if defined(_WIN32)
-    // The system's own text, UTF-16 converted to the harness's UTF-8.
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = (length > 0 && text != nullptr)
-                              ? Utf8FromWide(std::wstring_view(text, length))
-                              : "System error " + std::to_string(code);
-    if (text != nullptr) {
-        LocalFree(text);
-    }
-    // The text ends with a line end, which is no part of the message.
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-        message.pop_back();
-    }
-    return message;
+    const std::string message = platform::SystemMessageText(static_cast<unsigned long>(code));
+    return message.empty() ? "System error " + std::to_string(code) : message;
 #else
     return std::strerror(code);
 #endif

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
-// CityHashUnitTestData.cpp - written by generate-reference-table; do not edit.
+// CityHashUnitTestData.cpp - generated; do not edit.  The source is
+// docs/vectors/published_cells.inc, the generator
+// harness/reference/generator/GenerateReferenceTable.cpp, which rewrites this
+// file with `cmake --build <build> --target update-reference-table`; a test
+// checks that this file is what the generator writes.
 //
-// Columns 0 to 6 and 15 of every row are the results that a verified back-end
-// computes for the row's slice of the test buffer.  Columns 7 to 14 are never
-// read and cannot be computed by this system: rows 0 and 299 hold the
-// reference values known for them, every other row holds 0 there.
+// Columns 0 to 6 and 15 of every row are the results that the inline back-end
+// computes for the row's slice of the test buffer, equal to every one that the
+// source publishes.  Columns 7 to 14 are never read and cannot be computed by
+// this system: rows 0 and 299 hold the values that the source publishes for
+// them, every other row holds 0 there.
 #include "CityHashUnitTestData.hpp"
 
 namespace harness {

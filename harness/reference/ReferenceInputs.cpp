@@ -15,4 +15,13 @@ void FillTestSequence(std::span<char> buffer) {
     }
 }
 
+const std::vector<char>& FilledTestBuffer() {
+    static const std::vector<char> buffer = [] {
+        std::vector<char> bytes(TestBufferSize);
+        FillTestSequence(bytes);
+        return bytes;
+    }();
+    return buffer;
+}
+
 } // namespace harness

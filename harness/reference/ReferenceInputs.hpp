@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace harness {
 
@@ -57,5 +58,9 @@ constexpr TReferenceSlice ReferenceSliceOf(int row) {
 // Writes the test buffer's pseudo-random byte sequence into `buffer`; byte i
 // depends only on i, so a buffer of TestBufferSize bytes holds the test buffer.
 void FillTestSequence(std::span<char> buffer);
+
+// The test buffer, filled on first use and kept for the rest of the process,
+// for the tests that hash its rows.
+const std::vector<char>& FilledTestBuffer();
 
 } // namespace harness

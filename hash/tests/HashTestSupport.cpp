@@ -6,32 +6,37 @@
 namespace city::test {
 
 const std::vector<char>& ReferenceBuffer() {
-    static const std::vector<char> buffer = [] {
-        std::vector<char> bytes(harness::TestBufferSize);
-        harness::FillTestSequence(bytes);
-        return bytes;
-    }();
-    return buffer;
+    return harness::FilledTestBuffer();
 }
 
+namespace {
+
+// Each function the tests evaluate: its name in messages and its column of
+// the reference table.
+struct FnEntry {
+    Fn fn;
+    const char* name;
+    std::size_t column;
+};
+
+constexpr FnEntry kFns[] = {
+    {Fn::Hash32, "CityHash32", harness::ColumnHash32},
+    {Fn::Hash64, "CityHash64", harness::ColumnHash64},
+    {Fn::Hash64WithSeed, "CityHash64WithSeed", harness::ColumnHash64WithSeed},
+    {Fn::Hash64WithSeeds, "CityHash64WithSeeds", harness::ColumnHash64WithSeeds},
+    {Fn::Hash128Low, "CityHash128.low", harness::ColumnHash128Low},
+    {Fn::Hash128High, "CityHash128.high", harness::ColumnHash128High},
+    {Fn::Hash128SeedLow, "CityHash128WithSeed.low", harness::ColumnHash128WithSeedLow},
+    {Fn::Hash128SeedHigh, "CityHash128WithSeed.high", harness::ColumnHash128WithSeedHigh},
+};
+
+} // namespace
+
 const char* FnName(Fn fn) {
-    switch (fn) {
-    case Fn::Hash32:
-        return "CityHash32";
-    case Fn::Hash64:
-        return "CityHash64";
-    case Fn::Hash64WithSeed:
-        return "CityHash64WithSeed";
-    case Fn::Hash64WithSeeds:
-        return "CityHash64WithSeeds";
-    case Fn::Hash128Low:
-        return "CityHash128.low";
-    case Fn::Hash128High:
-        return "CityHash128.high";
-    case Fn::Hash128SeedLow:
-        return "CityHash128WithSeed.low";
-    case Fn::Hash128SeedHigh:
-        return "CityHash128WithSeed.high";
+    for (const FnEntry& entry : kFns) {
+        if (entry.fn == fn) {
+            return entry.name;
+        }
     }
     return "?";
 }
@@ -60,34 +65,13 @@ std::uint64_t Evaluate(const Backend& backend, Fn fn, const char* s, std::size_t
 }
 
 bool FnOfColumn(std::size_t column, Fn& fn) {
-    switch (column) {
-    case harness::ColumnHash64:
-        fn = Fn::Hash64;
-        return true;
-    case harness::ColumnHash64WithSeed:
-        fn = Fn::Hash64WithSeed;
-        return true;
-    case harness::ColumnHash64WithSeeds:
-        fn = Fn::Hash64WithSeeds;
-        return true;
-    case harness::ColumnHash128Low:
-        fn = Fn::Hash128Low;
-        return true;
-    case harness::ColumnHash128High:
-        fn = Fn::Hash128High;
-        return true;
-    case harness::ColumnHash128WithSeedLow:
-        fn = Fn::Hash128SeedLow;
-        return true;
-    case harness::ColumnHash128WithSeedHigh:
-        fn = Fn::Hash128SeedHigh;
-        return true;
-    case harness::ColumnHash32:
-        fn = Fn::Hash32;
-        return true;
-    default:
-        return false;
+    for (const FnEntry& entry : kFns) {
+        if (entry.column == column) {
+            fn = entry.fn;
+            return true;
+        }
     }
+    return false;
 }
 
 std::vector<char> RowInput(int row) {

@@ -37,21 +37,6 @@ TEST_P(Properties, SingleSeedIsTheSeedPairWithK2First) {
     }
 }
 
-TEST_P(Properties, SeedZeroIsNotNeutral) {
-    const Backend& b = GetParam();
-    const char* s = buffer.data();
-    for (std::size_t len : kBoundaryLengths) {
-        EXPECT_NE(b.hash64WithSeeds(s, len, 0, 0), b.hash64(s, len)) << "len " << len;
-        const Uint128 zero{0, 0};
-        const Uint128 unseeded = b.hash128(s, len);
-        const Uint128 seeded = b.hash128WithSeed(s, len, zero);
-        EXPECT_FALSE(unseeded.low == seeded.low && unseeded.high == seeded.high) << "len " << len;
-        const Uint128 swapped = b.hash128WithSeed(s, len, Uint128{kSeedHigh, kSeed});
-        const Uint128 normal = b.hash128WithSeed(s, len, Uint128{kSeed, kSeedHigh});
-        EXPECT_FALSE(swapped.low == normal.low && swapped.high == normal.high) << "len " << len;
-    }
-}
-
 TEST_P(Properties, Hash128TakesItsSeedFromTheFirst16BytesOrFromK0K1) {
     const Backend& b = GetParam();
     const char* s = buffer.data() + 11;

@@ -17,8 +17,5 @@ run_checked("building the consumers" ${CMAKE_COMMAND} --build "${build}" -j 2)
 expect_output("${EXPECTED_C_LINE}" "${build}/c-consumer")
 expect_output("${EXPECTED_CXX_LINE}" "${build}/cxx-consumer")
 expect_output("${EXPECTED_C_LINE}" "${build}/c-consumer-static")
-execute_process(COMMAND "${OBJDUMP}" -p "${build}/c-consumer-static" OUTPUT_VARIABLE listing
-    COMMAND_ERROR_IS_FATAL ANY)
-if(listing MATCHES "NEEDED +libOstrand")
-    message(FATAL_ERROR "the static consumer needs the shared library:\n${listing}")
-endif()
+run_checked("the static consumer's libraries"
+    "${PYTHON}" "${BINARY_CHECK}" libraries --never libOstrand "${build}/c-consumer-static")

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# cmake -DOBJDUMP=<objdump> -DPROGRAM=<file> -DSTAND_IN=<shared library> -DWORK_DIR=<dir>
+# cmake -DPYTHON=<python> -DBINARY_CHECK=<cmake/binary-checks/binary_check.py>
+#       -DPROGRAM=<file> -DSTAND_IN=<shared library> -DWORK_DIR=<dir>
 #       -P CheckStandInsNotLoaded.cmake
 #
 # Starts the program from a folder that holds a stand-in for every library it
@@ -12,10 +13,9 @@ cmake_minimum_required(VERSION 3.25)
 unset(ENV{LD_LIBRARY_PATH})
 unset(ENV{LD_PRELOAD})
 
-execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE listing
-    COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCHALL "\n +NEEDED +[^\n]+" needed "${listing}")
-list(TRANSFORM needed REPLACE "^\n +NEEDED +" "")
+execute_process(COMMAND "${PYTHON}" "${BINARY_CHECK}" libraries --print "${PROGRAM}"
+    OUTPUT_VARIABLE needed OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" needed "${needed}")
 list(FILTER needed EXCLUDE REGEX "^(libc|ld-linux.*)\\.so")
 if(NOT needed MATCHES "libOstrand\\.so")
     message(FATAL_ERROR "${PROGRAM} does not need libOstrand: ${needed}")

@@ -15,7 +15,8 @@
 #     the published results through the six functions.
 #
 # cmake -DCPACK_COMMAND=<cpack> -DBUILD_DIR=<dir> -DWORK_DIR=<dir> -DC_COMPILER=<cc>
-#       -DEXE_LINKER_FLAGS=<flags> -DEMULATOR=<list> -DOBJDUMP=<objdump>
+#       -DEXE_LINKER_FLAGS=<flags> -DEMULATOR=<list>
+#       -DPYTHON=<python> -DBINARY_CHECK=<cmake/binary-checks/binary_check.py>
 #       -DPROCESSOR=<CMAKE_SYSTEM_PROCESSOR> -DVERSION=<version>
 #       -DPACKAGE_FILE_NAME=<the ZIP's name without .zip>
 #       -DVECTORS_DIR=<dir of published_cells.inc>
@@ -213,12 +214,8 @@ run_checked("lld-link ${safeseh}"
     "${LLD_LINK}" ${safeseh} /subsystem:console /entry:Start /nodefaultlib
     "${root}/caller.obj" "${root}/lib/Ostrand.lib" "${root}/kernel32.lib"
     "/out:${root}/bin/caller.exe")
-execute_process(COMMAND "${OBJDUMP}" -p "${root}/bin/caller.exe" OUTPUT_VARIABLE headers
-    COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCHALL "DLL Name: [^\n]+" imported "${headers}")
-if(NOT imported STREQUAL "DLL Name: Ostrand.dll;DLL Name: kernel32.dll")
-    message(FATAL_ERROR "the caller imports ${imported}, not Ostrand.dll and kernel32.dll alone")
-endif()
+run_checked("the caller's DLLs" "${PYTHON}" "${BINARY_CHECK}" libraries
+    --only Ostrand.dll --only kernel32.dll "${root}/bin/caller.exe")
 execute_process(COMMAND ${EMULATOR} "${root}/bin/caller.exe"
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0 OR NOT out MATCHES "^[1-9][0-9]* published results, all equal\r?\n$")

@@ -47,11 +47,11 @@ endforeach()
 
 # No installed program or library sends the loader to the working directory;
 # the in-process programs carry no run path at all.
-set(none "")
+set(without "")
 foreach(program IN ITEMS hashbench-inline hashbench-modular)
     if(EXISTS "${PREFIX}/bin/${program}")
-        list(APPEND none "${PREFIX}/bin/${program}")
+        list(APPEND without --without "${PREFIX}/bin/${program}")
     endif()
 endforeach()
-run_checked("the installed run paths" ${CMAKE_COMMAND} -DOBJDUMP=${OBJDUMP} "-DDIRS=${PREFIX}"
-    "-DNONE=${none}" -P "${CMAKE_CURRENT_LIST_DIR}/CheckRunPaths.cmake")
+run_checked("the installed run paths"
+    "${PYTHON}" "${BINARY_CHECK}" run-paths --below "${PREFIX}" ${without})

@@ -12,6 +12,7 @@
 // all in hex without prefix.  Malformed input ends the program with exit code 2.
 #include "Backends.hpp"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -19,21 +20,21 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+// The whole of [first, last) as one hexadecimal number (no sign, no prefix);
+// nothing when any character is no hexadecimal digit or the value overflows.
+template <typename Value>
+std::optional<Value> ParseHex(const char* first, const char* last) {
+    Value value = 0;
+    const auto [end, error] = std::from_chars(first, last, value, 16);
+    if (first == last || error != std::errc() || end != last) {
+        return std::nullopt;
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    return value;
 }
 
 std::optional<std::vector<char>> ParseBytes(const std::string& hex) {
@@ -45,29 +46,17 @@ std::optional<std::vector<char>> ParseBytes(const std::string& hex) {
         return std::nullopt;
     }
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = HexDigit(hex[i]);
-        const int low = HexDigit(hex[i + 1]);
-        if (high < 0 || low < 0) {
+        const auto byte = ParseHex<unsigned char>(hex.data() + i, hex.data() + i + 2);
+        if (!byte) {
             return std::nullopt;
         }
-        bytes.push_back(static_cast<char>(static_cast<unsigned char>(high * 16 + low)));
+        bytes.push_back(static_cast<char>(*byte));
     }
     return bytes;
 }
 
 std::optional<std::uint64_t> ParseWord(const std::string& hex) {
-    if (hex.empty() || hex.size() > 16) {
-        return std::nullopt;
-    }
-    std::uint64_t value = 0;
-    for (const char c : hex) {
-        const int digit = HexDigit(c);
-        if (digit < 0) {
-            return std::nullopt;
-        }
-        value = value * 16 + static_cast<std::uint64_t>(digit);
-    }
-    return value;
+    return ParseHex<std::uint64_t>(hex.data(), hex.data() + hex.size());
 }
 
 void PrintResults(const city::Backend& backend, const std::vector<char>& bytes, std::uint64_t seed0,

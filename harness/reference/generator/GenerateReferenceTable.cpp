@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
-// generate-reference-table: writes the source of the reference table
-// (CityHashUnitTestData.cpp) to the file named by its first argument and, when
-// a second one is given, the same vectors as JSON (VectorFile.hpp) to that.
+// generate-reference-table: the one generator of the reference vectors.  From
+// their source, the published results in docs/vectors/published_cells.inc
+// (compiled in), it writes the reference table (CityHashUnitTestData.cpp) to
+// the file named by its first argument and, when a second one is given, the
+// same vectors as JSON (VectorFile.hpp) to that.
 //
-// Linked with a back-end that is known to be right, it computes the checked
-// columns of every row from the same buffer, slices and seeds as the reference
-// test.  Columns 7 to 14 are never read and cannot be computed here; rows 0 and
-// 299 carry the reference values known for them, every other row 0.
+// Linked with the inline back-end, it computes the checked columns of every
+// row from the same buffer, slices and seeds as the reference test, and writes
+// nothing unless each computed cell that the source publishes equals it: the
+// rows that the source does not publish are the back-end's, vouched for by
+// those it does.  Columns 7 to 14 are never read and cannot be computed here;
+// they hold what the source publishes for them (rows 0 and 299), 0 elsewhere.
 #include "CityHash.h"
 #include "ReferenceInputs.hpp"
 #include "VectorFile.hpp"
@@ -24,15 +28,18 @@ using harness::ReferenceColumnCount;
 using harness::ReferenceRowCount;
 using TRow = std::array<std::uint64_t, ReferenceColumnCount>;
 
-constexpr std::array<std::uint64_t, 8> kFirstRowUncomputed = {
-    0x3df09dfc64c09a2b, 0x3cb540c392e51e29, 0x06b56343feac0663, 0x5b7bc50fd8e8ad92,
-    0x95162f24e6a5f930, 0x6808bdf4f1eb06e0, 0xb3b1f3a67b624d82, 0xc9a62f12bd4cd80b,
+struct TPublishedCell {
+    int Row;
+    std::size_t Column;
+    std::uint64_t Value;
 };
-constexpr std::array<std::uint64_t, 8> kLastRowUncomputed = {
-    0x815308a32a9b0daf, 0xefb2ab27bf6fd0bd, 0x9f1ffc0986111118, 0xf9a3aa1778ea3985,
-    0x698fe54b2b93933b, 0xdacc2b28404d0f10, 0x815308a32a9b0daf, 0xefb2ab27bf6fd0bd,
+
+constexpr TPublishedCell kPublishedCells[] = {
+#include "published_cells.inc"
 };
+
 constexpr std::size_t kFirstUncomputedColumn = 7;
+constexpr std::size_t kLastUncomputedColumn = 14;
 
 TRow ComputeRow(const std::vector<char>& buffer, int row) {
     const harness::TReferenceSlice slice = harness::ReferenceSliceOf(row);
@@ -51,19 +58,28 @@ TRow ComputeRow(const std::vector<char>& buffer, int row) {
     values[harness::ColumnHash128WithSeedLow] = Uint128Low64(v);
     values[harness::ColumnHash128WithSeedHigh] = Uint128High64(v);
     values[harness::ColumnHash32] = CityHash32(s, n);
+    return values;
+}
 
-    const std::array<std::uint64_t, 8>* uncomputed = nullptr;
-    if (row == 0) {
-        uncomputed = &kFirstRowUncomputed;
-    } else if (row == ReferenceRowCount - 1) {
-        uncomputed = &kLastRowUncomputed;
-    }
-    if (uncomputed != nullptr) {
-        for (std::size_t i = 0; i < uncomputed->size(); ++i) {
-            values[kFirstUncomputedColumn + i] = (*uncomputed)[i];
+// Puts the published values of the columns that cannot be computed into the
+// rows, and checks every other published cell against the computed one:
+// false, with every difference reported, when any differs.
+bool TakePublishedCells(std::vector<TRow>& rows) {
+    bool agree = true;
+    for (const TPublishedCell& cell : kPublishedCells) {
+        std::uint64_t& value = rows.at(static_cast<std::size_t>(cell.Row)).at(cell.Column);
+        if (cell.Column >= kFirstUncomputedColumn && cell.Column <= kLastUncomputedColumn) {
+            value = cell.Value;
+        } else if (value != cell.Value) {
+            std::fprintf(stderr,
+                         "generate-reference-table: row %d, column %zu: computed 0x%016llx, "
+                         "published 0x%016llx\n",
+                         cell.Row, cell.Column, static_cast<unsigned long long>(value),
+                         static_cast<unsigned long long>(cell.Value));
+            agree = false;
         }
     }
-    return values;
+    return agree;
 }
 
 // Sixteen digits always, so the layout of the file never depends on the values.
@@ -96,12 +112,17 @@ std::string RowSource(const TRow& values, int row) {
 
 constexpr const char* kHead =
     R"(// SPDX-License-Identifier: MIT
-// CityHashUnitTestData.cpp - written by generate-reference-table; do not edit.
+// CityHashUnitTestData.cpp - generated; do not edit.  The source is
+// docs/vectors/published_cells.inc, the generator
+// harness/reference/generator/GenerateReferenceTable.cpp, which rewrites this
+// file with `cmake --build <build> --target update-reference-table`; a test
+// checks that this file is what the generator writes.
 //
-// Columns 0 to 6 and 15 of every row are the results that a verified back-end
-// computes for the row's slice of the test buffer.  Columns 7 to 14 are never
-// read and cannot be computed by this system: rows 0 and 299 hold the
-// reference values known for them, every other row holds 0 there.
+// Columns 0 to 6 and 15 of every row are the results that the inline back-end
+// computes for the row's slice of the test buffer, equal to every one that the
+// source publishes.  Columns 7 to 14 are never read and cannot be computed by
+// this system: rows 0 and 299 hold the values that the source publishes for
+// them, every other row holds 0 there.
 #include "CityHashUnitTestData.hpp"
 
 namespace harness {
@@ -138,10 +159,15 @@ int main(int argc, char** argv) {
     harness::FillTestSequence(buffer);
 
     std::vector<TRow> rows;
-    std::string source = kHead;
     for (int row = 0; row < ReferenceRowCount; ++row) {
         rows.push_back(ComputeRow(buffer, row));
-        source += RowSource(rows.back(), row);
+    }
+    if (!TakePublishedCells(rows)) {
+        return 1;
+    }
+    std::string source = kHead;
+    for (int row = 0; row < ReferenceRowCount; ++row) {
+        source += RowSource(rows[static_cast<std::size_t>(row)], row);
     }
     source += kTail;
 

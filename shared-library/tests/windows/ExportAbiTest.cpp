@@ -61,8 +61,8 @@ TEST_P(ExportCall, KeepsTheCdeclConventionAndGivesThePublishedResults) {
     ASSERT_NE(entry, nullptr);
 
     for (const Published& published : PublishedResults(fn.shape)) {
-        SCOPED_TRACE(std::string(fn.name) + " of \"" + published.hex + "\"");
-        const Input input(published.hex);
+        SCOPED_TRACE(std::string(fn.name) + " of row " + std::to_string(published.row));
+        const Input input(published.row);
         const std::uint64_t seed0 = kSeed;
         const std::uint64_t seed1 = kSeedHigh;
         CallRecord record{};

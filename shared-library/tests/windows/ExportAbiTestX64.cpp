@@ -56,8 +56,8 @@ TEST_P(ExportCall, KeepsTheX64ConventionAndGivesThePublishedResults) {
     ASSERT_NE(entry, nullptr);
 
     for (const Published& published : PublishedResults(fn.shape)) {
-        SCOPED_TRACE(std::string(fn.name) + " of \"" + published.hex + "\"");
-        const Input input(published.hex);
+        SCOPED_TRACE(std::string(fn.name) + " of row " + std::to_string(published.row));
+        const Input input(published.row);
         const std::uint64_t s = Address(input.Data());
         const std::uint64_t len = input.Length();
         // The 16-byte seed goes by reference to a copy that the caller makes,

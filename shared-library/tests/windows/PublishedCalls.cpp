@@ -3,10 +3,13 @@
 // and the test program's main().
 #include "PublishedCalls.hpp"
 
+#include "ReferenceInputs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace ostrand::abi {
@@ -15,69 +18,82 @@ HMODULE gLibrary = nullptr;
 
 namespace {
 
-constexpr Published kHash32[] = {
-    {"", 0xdc56d17a, 0},       {"e4", 0x99929334, 0},       {"3be7", 0x4252edb7, 0},
-    {"aab0ce", 0xebc34f3c, 0}, {"3b30a72c", 0x26f2b463, 0},
-};
-constexpr Published kHash64[] = {
-    {"", 0x9ae16a3b2f90404fULL, 0},         {"e4", 0x541150e87f415e96ULL, 0},
-    {"3be7", 0x0f3786a4b25827c1ULL, 0},     {"aab0ce", 0xef923a7a1af78eabULL, 0},
-    {"3b30a72c", 0x11df592596f41d88ULL, 0},
-};
-constexpr Published kHash64WithSeed[] = {
-    {"", 0x75106db890237a4aULL, 0},         {"e4", 0x1aef0d24b3148a1aULL, 0},
-    {"3be7", 0x34ee1a2bf767bd1cULL, 0},     {"aab0ce", 0x79163b1e1e9a9b18ULL, 0},
-    {"3b30a72c", 0x843ec0bce9042f9cULL, 0},
-};
-constexpr Published kHash64WithSeeds[] = {
-    {"", 0x3feac5f636039766ULL, 0},         {"e4", 0xbacc300e1e82345aULL, 0},
-    {"3be7", 0x2f15ca2ebfb631f2ULL, 0},     {"aab0ce", 0xdf3b2aca6e1e4a30ULL, 0},
-    {"3b30a72c", 0xcce2ea1e08b1eb30ULL, 0},
-};
-constexpr Published kHash128[] = {
-    {"", 0x3df09dfc64c09a2bULL, 0x3cb540c392e51e29ULL},
-    {"e4", 0xc3cdc41e1df33513ULL, 0x2c138ff2596d42f6ULL},
-    {"3be7", 0x3149ba1dac77270dULL, 0x070e2e076e30703cULL},
-    {"1f412460c1cdf8a0", 0x26b6689960ccf81dULL, 0x55f23b27bb9efd94ULL},
-    {"08fe8b0699b1481fcdd211877e37ae7a", 0xac059617f5906673ULL, 0x94d50d3dcd3069a7ULL},
-};
-constexpr Published kHash128WithSeed[] = {
-    {"", 0x06b56343feac0663ULL, 0x5b7bc50fd8e8ad92ULL},
-    {"e4", 0xf58e9082aed3055fULL, 0x162e192b2957163dULL},
-    {"3be7", 0x059bcc9659bc5296ULL, 0x9ecbc8132ae2f1d7ULL},
-    {"1f412460c1cdf8a0", 0x3a17f6166dd765dbULL, 0xc891a8a62931e782ULL},
-    {"08fe8b0699b1481fcdd211877e37ae7a", 0x02b26c3b92dea0f0ULL, 0x99b7374cc78fc3fbULL},
+struct PublishedCell {
+    int row;
+    std::size_t column;
+    std::uint64_t value;
 };
 
-std::vector<char> DecodeHex(std::string_view hex) {
-    std::vector<char> bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+constexpr PublishedCell kPublishedCells[] = {
+#include "published_cells.inc"
+};
+
+// The columns of the reference table that hold a shape's result: the whole
+// or low half, and the high half of a 128-bit one.
+struct ResultColumns {
+    std::size_t low;
+    std::optional<std::size_t> high;
+};
+
+ResultColumns ColumnsOf(Shape shape) {
+    switch (shape) {
+    case Shape::Hash32:
+        return {harness::ColumnHash32, std::nullopt};
+    case Shape::Hash64:
+        return {harness::ColumnHash64, std::nullopt};
+    case Shape::Hash64WithSeed:
+        return {harness::ColumnHash64WithSeed, std::nullopt};
+    case Shape::Hash64WithSeeds:
+        return {harness::ColumnHash64WithSeeds, std::nullopt};
+    case Shape::Hash128:
+        return {harness::ColumnHash128Low, harness::ColumnHash128High};
+    case Shape::Hash128WithSeed:
+        return {harness::ColumnHash128WithSeedLow, harness::ColumnHash128WithSeedHigh};
     }
-    return bytes;
+    return {0, std::nullopt};
+}
+
+std::optional<std::uint64_t> CellValue(int row, std::size_t column) {
+    for (const PublishedCell& cell : kPublishedCells) {
+        if (cell.row == row && cell.column == column) {
+            return cell.value;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<Published> CollectPublished(Shape shape) {
+    const ResultColumns columns = ColumnsOf(shape);
+    std::vector<Published> found;
+    for (const PublishedCell& cell : kPublishedCells) {
+        if (cell.column != columns.low) {
+            continue;
+        }
+        const std::optional<std::uint64_t> high =
+            columns.high ? CellValue(cell.row, *columns.high) : std::uint64_t{0};
+        if (high) {
+            found.push_back({cell.row, cell.value, *high});
+        }
+    }
+    return found;
 }
 
 } // namespace
 
 std::span<const Published> PublishedResults(Shape shape) {
-    switch (shape) {
-    case Shape::Hash32:
-        return kHash32;
-    case Shape::Hash64:
-        return kHash64;
-    case Shape::Hash64WithSeed:
-        return kHash64WithSeed;
-    case Shape::Hash64WithSeeds:
-        return kHash64WithSeeds;
-    case Shape::Hash128:
-        return kHash128;
-    case Shape::Hash128WithSeed:
-        return kHash128WithSeed;
-    }
-    return {};
+    static const std::array<std::vector<Published>, 6> results = {
+        CollectPublished(Shape::Hash32),         CollectPublished(Shape::Hash64),
+        CollectPublished(Shape::Hash64WithSeed), CollectPublished(Shape::Hash64WithSeeds),
+        CollectPublished(Shape::Hash128),        CollectPublished(Shape::Hash128WithSeed),
+    };
+    return results.at(static_cast<std::size_t>(shape));
 }
 
-Input::Input(std::string_view hex) : FBytes(DecodeHex(hex)), FStorage(FBytes.size() + 1) {
+Input::Input(int row) {
+    const harness::TReferenceSlice slice = harness::ReferenceSliceOf(row);
+    const auto first = harness::FilledTestBuffer().begin() + slice.Offset;
+    FBytes.assign(first, first + slice.Length);
+    FStorage.resize(FBytes.size() + 1);
     std::memcpy(FStorage.data() + 1, FBytes.data(), FBytes.size());
 }
 

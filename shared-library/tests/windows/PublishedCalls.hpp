@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // PublishedCalls.hpp - what the ABI tests of the two Windows builds share: the
-// six exports with their ordinals, published inputs and results for each, the
-// caller's input and result area, and the library under test.
+// six exports with their ordinals, the published results for each (those of
+// docs/vectors/published_cells.inc), the caller's input and result area, and
+// the library under test.
 //
 // The tests take the library from --library=FILE (default Ostrand.dll) and
 // look every export up by name and by ordinal; main() and the test of the
@@ -20,7 +21,6 @@
 #include <ostream>
 #include <span>
 #include <string>
-#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -52,20 +52,23 @@ inline constexpr std::uint64_t kSeed = 1234567;
 inline constexpr std::uint64_t kSeedHigh = 0xc3a5c85c97cb3127ULL;
 inline constexpr Uint128 kSeed128{kSeed, kSeedHigh};
 
-// An input in hex and its published result (high is 0 for narrower results).
+// A row of the reference vectors and its published result (high is 0 for
+// narrower results).
 struct Published {
-    const char* hex;
+    int row;
     std::uint64_t low;
     std::uint64_t high;
 };
 
+// Every published result of the export's shape, row by row.
 std::span<const Published> PublishedResults(Shape shape);
 
-// The input as the library sees it: at an odd address, since a buffer may
-// start anywhere, or a null pointer for the empty input.
+// The row's slice of the test buffer as the library sees it: at an odd
+// address, since a buffer may start anywhere, or a null pointer for the
+// empty input.
 class Input {
 public:
-    explicit Input(std::string_view hex);
+    explicit Input(int row);
     const char* Data() const { return FBytes.empty() ? nullptr : FStorage.data() + 1; }
     std::uint32_t Length() const { return static_cast<std::uint32_t>(FBytes.size()); }
 
