@@ -4,7 +4,7 @@
 #include "CityHashPerformanceTest.hpp"
 
 #include "Console.hpp"
-#include "DataFiles.hpp"
+#include "DataFolder.hpp"
 #include "HarnessErrors.hpp"
 
 #include <chrono>
@@ -35,20 +35,23 @@ std::mt19937 GeneratorSeededFromClock() {
     return std::mt19937(seed);
 }
 
-// Replaces TestData with the folder's data files, holding the folder's lock
-// throughout; false when it has none.
+// Replaces TestData with the folder's data files, as a whole set; false when
+// it has none.
 bool LoadDataFiles(const std::string& folder) {
-    const data_files::DataFolderReadLock lock(folder);
-    std::vector<fs::path> files;
-    if (!ListTestDataFiles(folder, files)) {
-        return false;
-    }
-    TestData.clear();
-    TestData.resize(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        TestData[i] = data_files::ReadDataFile(files[i]);
-    }
-    return true;
+    return data_folder::ReadPublishedSet(folder, [&folder] {
+        std::vector<fs::path> files;
+        if (!ListTestDataFiles(folder, files)) {
+            return false;
+        }
+        TestData.clear();
+        TestData.resize(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            data_folder::FileBytes bytes = data_folder::ReadDataFile(files[i]);
+            TestData[i].Data = std::move(bytes.Data);
+            TestData[i].Size = bytes.Size;
+        }
+        return true;
+    });
 }
 
 void GenerateTestData(const std::string& folder) {
@@ -59,7 +62,7 @@ void GenerateTestData(const std::string& folder) {
     TestData.clear();
     TestData.resize(kGeneratedBlocks);
 
-    data_files::GeneratedSetWriter writer(folder);
+    data_folder::GeneratedSetWriter writer(folder);
     if (!writer.Saving()) {
         WriteLine(writer.WhyNotSaving());
     }
@@ -76,9 +79,14 @@ void GenerateTestData(const std::string& folder) {
         }
     }
     // Another program that published its set first wins: every program then
-    // times the same data, the one that later runs load.
+    // times the same data, the one that later runs load.  A folder found not
+    // fit to write into after all keeps these blocks, and says so.
     if (writer.Saving() && !writer.Publish()) {
-        LoadDataFiles(folder);
+        if (!writer.WhyNotSaving().empty()) {
+            WriteLine(writer.WhyNotSaving());
+        } else {
+            LoadDataFiles(folder);
+        }
     }
 }
 
@@ -90,11 +98,11 @@ bool ListTestDataFiles(const std::string& folder, std::vector<fs::path>& list) {
     if (!fs::is_directory(folder, error)) {
         return false;
     }
-    const std::string prefix = data_files::WithTrailingDelimiter(folder);
+    const std::string prefix = data_folder::WithTrailingDelimiter(folder);
     fs::directory_iterator entry(prefix, error);
     for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
         const fs::path name = entry->path().filename();
-        if (!data_files::HasDataFileName(name)) {
+        if (!data_folder::HasDataFileName(name)) {
             continue;
         }
         // Follows links: a link to a folder is a folder; a link to nothing,
@@ -106,14 +114,14 @@ bool ListTestDataFiles(const std::string& folder, std::vector<fs::path>& list) {
         list.push_back(fs::path(prefix) += name);
     }
     if (error) {
-        throw EFileError("Cannot list data folder " + data_files::QuotedName(folder) + ": " +
+        throw EFileError("Cannot list data folder " + data_folder::QuotedName(folder) + ": " +
                          error.message());
     }
     return !list.empty();
 }
 
 void LoadTestData(const std::string& folder) {
-    data_files::RemoveLeftoverScratchFolders(folder);
+    data_folder::RemoveLeftovers(folder);
     if (!LoadDataFiles(folder)) {
         GenerateTestData(folder);
     }

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -174,51 +173,6 @@ TEST_F(HarnessUnderFault, FileSizeLimitIsAFailedWrite) {
 }
 
 // --- Hostile entries ---------------------------------------------------------
-
-// A link planted by another user under the scratch name that earlier
-// versions wrote through: root's run neither follows nor replaces it.  The
-// other user is `nobody`, switched to by util-linux's setpriv.
-TEST_F(HarnessUnderFault, LinkPlantedByAnotherUserRedirectsNoWrite) {
-    const passwd* nobody = getpwnam("nobody");
-    if (geteuid() != 0 || nobody == nullptr) {
-        GTEST_SKIP() << (geteuid() != 0 ? "switching to another user needs root"
-                                        : "there is no user nobody");
-    }
-    fs::create_directory(DataFolder());
-    fs::permissions(work_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    fs::permissions(DataFolder(), fs::perms::all);
-    WriteFile(work_ / "victim.txt", "root's own file\n");
-    ChildOptions plant;
-    plant.command = {"setpriv",
-                     "--reuid=" + std::to_string(nobody->pw_uid),
-                     "--regid=" + std::to_string(nobody->pw_gid),
-                     "--clear-groups",
-                     "ln",
-                     "-s",
-                     (work_ / "victim.txt").string(),
-                     (DataFolder() / "0.cht.partial").string()};
-    plant.workingFolder = work_;
-    ChildResult planted;
-    try {
-        planted = RunChild(plant);
-    } catch (const std::exception& error) {
-        GTEST_SKIP() << "cannot run setpriv: " << error.what();
-    }
-    if (planted.exitCode != 0) {
-        GTEST_SKIP() << "setpriv could not plant the link as nobody: " << planted.errorOutput;
-    }
-    struct stat link {};
-    ASSERT_EQ(lstat((DataFolder() / "0.cht.partial").c_str(), &link), 0);
-    ASSERT_TRUE(S_ISLNK(link.st_mode));
-    ASSERT_EQ(link.st_uid, nobody->pw_uid);
-    FolderSnapshot before = SnapshotOf(work_);
-
-    ExpectReport(Run(), WholeReport(), 0);
-    FolderSnapshot kept;
-    kept["0.cht.partial"] = before[(kDataFolder / "0.cht.partial").string()];
-    EXPECT_EQ(WhyNotGeneratedBlocks(SnapshotOf(DataFolder()), kGeneratedBlocks, kept), "");
-    EXPECT_EQ(SnapshotOf(work_)["victim.txt"], before["victim.txt"]);
-}
 
 // A data file swapped with a FIFO while runs load the folder: each run ends,
 // either with the regular file loaded or with the FIFO refused by name.

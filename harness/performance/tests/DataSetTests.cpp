@@ -14,6 +14,8 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -270,6 +272,29 @@ TEST_F(InWorkingFolder, PlantedLinksAreNeitherFollowedNorReplaced) {
     fs::remove("data/0.cht.partial");
     fs::remove("data/.data-1x0000000000000000.scratch");
     ExpectGeneratedDataSet("data");
+}
+
+// A write that fails (here at the file size limit, with SIGXFSZ ignored as
+// the programs do) names the data file and leaves nothing on disk.
+TEST_F(InWorkingFolder, FailedWriteLeavesNoPartOfTheSet) {
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = 20000;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::string message;
+    try {
+        LoadTestData("data/");
+    } catch (const EFileError& error) {
+        message = error.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(message.starts_with("Cannot write data file \"data/")) << message;
+    EXPECT_TRUE(message.ends_with(".cht\": " + SystemErrorMessage(EFBIG))) << message;
+    EXPECT_EQ(EntryNames("."), std::vector<std::string>{});
 }
 #endif
 

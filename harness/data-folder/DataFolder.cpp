@@ -1,0 +1,592 @@
+// SPDX-License-Identifier: MIT
+#include "DataFolder.hpp"
+
+#include "Console.hpp"
+#include "DataFolderPlatform.hpp"
+#include "HarnessErrors.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+namespace harness::data_folder {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using platform::EntryKind;
+using platform::Folder;
+using platform::Status;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kDataFileExtension = ".cht";
+constexpr std::size_t kLargestGeneratedIndex = 255;
+constexpr std::string_view kScratchSuffix = ".scratch";
+constexpr std::string_view kReadySuffix = ".ready";
+
+// A scratch folder that its maker has not claimed yet is empty; one that
+// stays empty this long is left over.
+constexpr auto kSettingUpTime = 60s;
+// How long a run waits for a live mover to finish moving its set in, or for
+// the data files to stop changing while it reads them.
+constexpr auto kMoveDeadline = 30s;
+constexpr int kMoveDeadlineSeconds = 30;
+// How long a generator waits for a sweeper to let go of its new scratch
+// folder, which a sweeper holds only while it looks.
+constexpr auto kClaimDeadline = 10s;
+constexpr int kClaimDeadlineSeconds = 10;
+constexpr auto kPollInterval = 2ms;
+
+#if defined(_WIN32)
+constexpr char kPathDelimiter = '\\';
+bool IsPathDelimiter(char c) {
+    return c == '\\' || c == '/';
+}
+std::string Utf8Of(const fs::path& path) {
+    return Utf8FromWide(path.native());
+}
+#else
+constexpr char kPathDelimiter = '/';
+bool IsPathDelimiter(char c) {
+    return c == '/';
+}
+std::string Utf8Of(const fs::path& path) {
+    return path.native();
+}
+#endif
+
+// The data folder of a folder argument and the names around it.
+struct Paths {
+    explicit Paths(const std::string& argument) : prefix(WithTrailingDelimiter(argument)) {
+        std::string bare = prefix;
+        while (bare.size() > 1 && IsPathDelimiter(bare.back())) {
+            bare.pop_back();
+        }
+        folder = fs::path(bare);
+        parent = folder.parent_path();
+        if (parent.empty()) {
+            parent = ".";
+        }
+        name = folder.filename();
+        stem = ".";
+        stem += name;
+        ready = stem;
+        ready += std::string(kReadySuffix);
+    }
+
+    std::string prefix; // the argument with its trailing delimiter
+    fs::path folder;    // the folder itself, without the delimiter
+    fs::path parent;    // where a missing folder is created
+    fs::path name;      // the folder's name in its parent
+    fs::path stem;      // "." and the folder's name: the start of every scratch name
+    fs::path ready;     // the one name under which a set is moved in
+};
+
+fs::path ScratchName(const Paths& paths, const std::string& unique) {
+    fs::path name = paths.stem;
+    name += "-" + unique + std::string(kScratchSuffix);
+    return name;
+}
+
+// Whether the name is a scratch name of this data folder: the stem, "-", a
+// maker's unique text and ".scratch".
+bool IsScratchName(const fs::path& name, const Paths& paths) {
+    const std::string text = Utf8Of(name);
+    const std::string start = Utf8Of(paths.stem) + "-";
+    if (text.size() <= start.size() + kScratchSuffix.size() || !text.starts_with(start) ||
+        !text.ends_with(kScratchSuffix)) {
+        return false;
+    }
+    const std::string unique =
+        text.substr(start.size(), text.size() - start.size() - kScratchSuffix.size());
+    return unique.find_first_not_of("0123456789abcdefx") == std::string::npos;
+}
+
+// "0.cht" to "255.cht": the only names that a scratch folder holds.
+bool IsGeneratedFileName(const fs::path& name) {
+    const std::string text = Utf8Of(name);
+    std::size_t index = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    // Written back, the number must give the very name: no sign, no leading
+    // zero, nothing after the extension.
+    return error == std::errc() && end != text.data() && index <= kLargestGeneratedIndex &&
+           name == GeneratedFileName(index);
+}
+
+std::string DataFileName(const Paths& paths, const fs::path& name) {
+    return QuotedName(fs::path(paths.prefix) += name);
+}
+
+[[noreturn]] void RaiseCannotWriteFolder(const Paths& paths, const std::string& reason) {
+    throw EFileError("Cannot write data folder " + QuotedName(paths.folder) + ": " + reason);
+}
+
+std::string NotSavedLine(const std::string& why) {
+    return "The generated blocks are not saved: " + why;
+}
+
+// The line for a data folder that is not written into.
+std::string NotSavedLine(const Paths& paths, Status status) {
+    if (status == platform::kLinkOfAnotherUser) {
+        return NotSavedLine("the data folder " + QuotedName(paths.prefix) +
+                            " is reached through a link that belongs to another user");
+    }
+    return NotSavedLine("another user can write the data folder " + QuotedName(paths.prefix));
+}
+
+// The names of the data folder's data files, sorted, taken as loading takes
+// them: every entry of a data file's name that does not lead to a folder.
+std::vector<fs::path> DataFileNames(const Folder& folder) {
+    std::vector<fs::path> names;
+    platform::ListNames(folder, names);
+    std::erase_if(names, [&folder](const fs::path& name) {
+        EntryKind kind = EntryKind::Missing;
+        return !HasDataFileName(name) ||
+               (platform::KindOf(folder, name, kind, true) == 0 && kind == EntryKind::Folder);
+    });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool ReadyStands(const Folder& folder, const Paths& paths) {
+    EntryKind kind = EntryKind::Missing;
+    return platform::KindOf(folder, paths.ready, kind) != 0 || kind != EntryKind::Missing;
+}
+
+// Removes a scratch folder that holds nothing but generated files and whose
+// claim this run holds.  A folder that holds anything else is no scratch
+// folder of this program and stays whole.
+void RemoveScratchFolder(const Folder& location, const fs::path& name, const Folder& scratch) {
+    std::vector<fs::path> names;
+    if (platform::ListNames(scratch, names) != 0) {
+        return;
+    }
+    for (const fs::path& file : names) {
+        EntryKind kind = EntryKind::Missing;
+        if (!IsGeneratedFileName(file) || platform::KindOf(scratch, file, kind) != 0 ||
+            kind != EntryKind::File) {
+            return;
+        }
+    }
+    if (names.empty()) {
+        std::chrono::system_clock::time_point changed;
+        if (platform::ChangedAt(scratch, changed) != 0 ||
+            std::chrono::system_clock::now() - changed < kSettingUpTime) {
+            return;
+        }
+    }
+    for (const fs::path& file : names) {
+        platform::RemoveFile(scratch, file);
+    }
+    platform::RemoveFolder(location, name, scratch);
+}
+
+// Removes the leftover scratch folders of one location.
+void Sweep(const Folder& location, const Paths& paths) {
+    std::vector<fs::path> names;
+    if (platform::ListNames(location, names) != 0) {
+        return;
+    }
+    for (const fs::path& name : names) {
+        if (!IsScratchName(name, paths)) {
+            continue;
+        }
+        Folder scratch;
+        platform::Claim claim;
+        if (platform::OpenOwnFolder(location, name, scratch) == 0 && claim.Take(scratch) == 0) {
+            RemoveScratchFolder(location, name, scratch);
+        }
+    }
+}
+
+// Moves the generated files of the claimed ready folder into the data folder
+// and removes it; a name that is taken there keeps what it has.
+void CompleteMove(const Folder& folder, const Folder& ready, const Paths& paths) {
+    std::vector<fs::path> names;
+    if (const Status status = platform::ListNames(ready, names); status != 0) {
+        RaiseCannotWriteFolder(paths, platform::Reason(status));
+    }
+    for (const fs::path& name : names) {
+        EntryKind kind = EntryKind::Missing;
+        if (!IsGeneratedFileName(name) || platform::KindOf(ready, name, kind) != 0 ||
+            kind != EntryKind::File) {
+            continue;
+        }
+        const Status status = platform::MoveOneFile(ready, name, folder, name);
+        if (platform::IsNameTaken(status)) {
+            platform::RemoveFile(ready, name);
+        } else if (status != 0) {
+            throw EFileError("Cannot write data file " + DataFileName(paths, name) + ": " +
+                             platform::Reason(status));
+        }
+    }
+    platform::SyncFolder(folder);
+    if (const Status status = platform::RemoveFolder(folder, paths.ready, ready); status != 0) {
+        RaiseCannotWriteFolder(paths, "cannot remove " + QuotedName(paths.ready) + ": " +
+                                          platform::Reason(status));
+    }
+}
+
+// Returns once no ready folder of this user's stands in the data folder:
+// one whose mover is gone is completed, one of a live mover waited for.
+void SettleMoves(const Folder& folder, const Paths& paths, Clock::time_point deadline) {
+    while (ReadyStands(folder, paths)) {
+        Folder ready;
+        const Status opened = platform::OpenOwnFolder(folder, paths.ready, ready);
+        if (platform::IsMissing(opened)) {
+            continue;
+        }
+        if (opened != 0) {
+            // Not this user's: no set of this user's is being moved in.
+            return;
+        }
+        platform::Claim claim;
+        const Status taken = claim.Take(ready);
+        if (taken == 0) {
+            CompleteMove(folder, ready, paths);
+            continue;
+        }
+        if (!platform::IsClaimed(taken)) {
+            RaiseCannotWriteFolder(paths, platform::Reason(taken));
+        }
+        if (Clock::now() >= deadline) {
+            throw EFileError("Cannot read data folder " + QuotedName(paths.folder) +
+                             ": another run was still moving its data set in after " +
+                             std::to_string(kMoveDeadlineSeconds) + " seconds");
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+// The parent and the data folder, each opened when it is there.
+struct Found {
+    explicit Found(const Paths& paths) {
+        status = platform::OpenFolder(paths.parent, parent);
+        if (status == 0) {
+            status = platform::OpenDataFolder(parent, paths.name, folder);
+        }
+    }
+    Folder parent;
+    Folder folder;
+    Status status = 0; // of opening the data folder
+};
+
+} // namespace
+
+std::string WithTrailingDelimiter(const std::string& folder) {
+    if (!folder.empty() && IsPathDelimiter(folder.back())) {
+        return folder;
+    }
+    return folder + kPathDelimiter;
+}
+
+bool HasDataFileName(const fs::path& name) {
+    const auto& text = name.native();
+    if (text.size() < kDataFileExtension.size()) {
+        return false;
+    }
+    const std::size_t start = text.size() - kDataFileExtension.size();
+    for (std::size_t i = 0; i < kDataFileExtension.size(); ++i) {
+        auto c = text[start + i];
+#if defined(_WIN32)
+        // File names on Windows match without regard to case.
+        if (c >= L'A' && c <= L'Z') {
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+        }
+#endif
+        if (c != static_cast<unsigned char>(kDataFileExtension[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+fs::path GeneratedFileName(std::size_t index) {
+    return fs::path(std::to_string(index) + std::string(kDataFileExtension));
+}
+
+std::string QuotedName(const fs::path& path) {
+    std::string quoted(1, '"');
+    quoted += PrintableText(Utf8Of(path));
+    quoted += '"';
+    return quoted;
+}
+
+FileBytes ReadDataFile(const fs::path& path) {
+    platform::File file;
+    std::uintmax_t length = 0;
+    if (const Status status = platform::OpenRegularFile(path, file, length); status != 0) {
+        throw EFileError("Cannot open data file " + QuotedName(path) + ": " +
+                         platform::Reason(status));
+    }
+    constexpr auto kLargestBlock =
+        static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max());
+    if (length > kLargestBlock) {
+        throw EDataFileTooLarge("Data file " + QuotedName(path) +
+                                " is too large: " + std::to_string(length) +
+                                " bytes, a block holds at most " + std::to_string(kLargestBlock));
+    }
+    FileBytes bytes;
+    bytes.Size = static_cast<std::int32_t>(length);
+    if (bytes.Size > 0) {
+        const auto size = static_cast<std::size_t>(bytes.Size);
+        bytes.Data = std::make_unique_for_overwrite<char[]>(size);
+        const Status status = platform::ReadWhole(file, bytes.Data.get(), size);
+        if (status != 0) {
+            throw EFileError("Cannot read data file " + QuotedName(path) + ": " +
+                             (status == platform::kFileEndedEarly
+                                  ? "the file ended before its " + std::to_string(size) + " bytes"
+                                  : platform::Reason(status)));
+        }
+    }
+    return bytes;
+}
+
+void RemoveLeftovers(const std::string& folder) {
+    const Paths paths(folder);
+    const Found found(paths);
+    if (found.parent.IsOpen() && platform::CheckLocation(found.parent) == 0) {
+        Sweep(found.parent, paths);
+    }
+    if (found.folder.IsOpen() && platform::CheckOwnFolder(found.folder) == 0) {
+        Sweep(found.folder, paths);
+    }
+}
+
+bool ReadPublishedSet(const std::string& folder, const std::function<bool()>& read) {
+    const Paths paths(folder);
+    const Found found(paths);
+    // A folder that this user does not own alone is read as it stands: no
+    // set of this user's is ever moved into it.
+    if (!found.folder.IsOpen() || platform::CheckOwnFolder(found.folder) != 0) {
+        return read();
+    }
+    const auto deadline = Clock::now() + kMoveDeadline;
+    for (;;) {
+        SettleMoves(found.folder, paths, deadline);
+        const std::vector<fs::path> before = DataFileNames(found.folder);
+        const bool result = read();
+        // A set is moved in only where there are no data files, and stays
+        // under the ready name until it is whole: a read that overlapped a
+        // move finds the ready folder standing, or other data files, below.
+        const bool moving = ReadyStands(found.folder, paths);
+        if (!moving && DataFileNames(found.folder) == before) {
+            return result;
+        }
+        if (Clock::now() >= deadline) {
+            throw EFileError("Cannot read data folder " + QuotedName(paths.folder) +
+                             ": its data files kept changing for " +
+                             std::to_string(kMoveDeadlineSeconds) + " seconds");
+        }
+    }
+}
+
+struct GeneratedSetWriter::State {
+    explicit State(const std::string& folder) : paths(folder) {}
+
+    const Folder& Location() const { return inside ? folder : parent; }
+
+    Paths paths;
+    Folder parent;
+    Folder folder;       // the data folder, when it is there
+    bool inside = false; // the scratch folder is inside the data folder
+    Folder scratch;      // this run's own, under its scratch name or the ready name
+    fs::path scratchName;
+    platform::Claim claim;
+    bool underReadyName = false;
+    bool committed = false; // published, or being moved in (a completer finishes it)
+    bool withdrawn = false;
+    std::vector<std::size_t> written;
+
+    // Removes the files written and the folder, through the folder's own
+    // descriptor wherever its name now is, and lets go of the claim.
+    void Withdraw() {
+        if (committed || withdrawn) {
+            return;
+        }
+        withdrawn = true;
+        for (const std::size_t index : written) {
+            platform::RemoveFile(scratch, GeneratedFileName(index));
+        }
+        if (underReadyName) {
+            platform::RemoveFolder(folder, paths.ready, scratch);
+        } else {
+            platform::RemoveFolder(Location(), scratchName, scratch);
+        }
+        claim.Release();
+    }
+};
+
+GeneratedSetWriter::GeneratedSetWriter(const std::string& argument)
+    : FState(std::make_unique<State>(argument)) {
+    State& state = *FState;
+    const Paths& paths = state.paths;
+    if (const Status status = platform::MakeFolders(paths.parent); status != 0) {
+        FWhyNotSaving = platform::Reason(status);
+        return;
+    }
+    if (const Status status = platform::OpenFolder(paths.parent, state.parent); status != 0) {
+        FWhyNotSaving = platform::Reason(status);
+        return;
+    }
+    const Status found = platform::OpenDataFolder(state.parent, paths.name, state.folder);
+    if (found == 0) {
+        if (const Status own = platform::CheckOwnFolder(state.folder); own != 0) {
+            FWhyNotSaving = NotSavedLine(paths, own);
+            return;
+        }
+        state.inside = true;
+    } else if (platform::IsMissing(found)) {
+        if (const Status location = platform::CheckLocation(state.parent); location != 0) {
+            FWhyNotSaving =
+                NotSavedLine("another user can write the folder " + QuotedName(paths.parent) +
+                             " that would hold the data folder");
+            return;
+        }
+    } else if (found == platform::kLinkOfAnotherUser) {
+        FWhyNotSaving = NotSavedLine(paths, found);
+        return;
+    } else {
+        // Something other than a folder under that name: the system's reason
+        // why the folder cannot be made there.
+        FWhyNotSaving =
+            platform::Reason(found == platform::kNotAFolder ? platform::NameTaken() : found);
+        return;
+    }
+
+    Status status = 0;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        state.scratchName = ScratchName(paths, platform::UniqueText());
+        status = platform::MakePrivateFolder(state.Location(), state.scratchName, state.scratch);
+        if (!platform::IsNameTaken(status)) {
+            break;
+        }
+    }
+    if (status != 0) {
+        FWhyNotSaving = platform::Reason(status);
+        return;
+    }
+    // Until it is claimed the folder is empty, which a sweeper takes for a
+    // folder being set up; a sweeper holds the claim only while it looks.
+    const auto deadline = Clock::now() + kClaimDeadline;
+    while ((status = state.claim.Take(state.scratch)) != 0) {
+        if (!platform::IsClaimed(status) || Clock::now() >= deadline) {
+            platform::RemoveFolder(state.Location(), state.scratchName, state.scratch);
+            RaiseCannotWriteFolder(
+                paths, platform::IsClaimed(status)
+                           ? "its new scratch folder stayed claimed by another run for " +
+                                 std::to_string(kClaimDeadlineSeconds) + " seconds"
+                           : platform::Reason(status));
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    FSaving = true;
+}
+
+GeneratedSetWriter::~GeneratedSetWriter() {
+    if (FSaving) {
+        FState->Withdraw();
+    }
+}
+
+void GeneratedSetWriter::Write(std::size_t index, const char* data, std::int32_t size) {
+    State& state = *FState;
+    const fs::path name = GeneratedFileName(index);
+    const Status status =
+        platform::WriteNewFile(state.scratch, name, data, static_cast<std::size_t>(size));
+    if (status != 0) {
+        throw EFileError("Cannot write data file " + DataFileName(state.paths, name) + ": " +
+                         platform::Reason(status));
+    }
+    state.written.push_back(index);
+}
+
+bool GeneratedSetWriter::Publish() {
+    State& state = *FState;
+    const Paths& paths = state.paths;
+    if (const Status status = platform::SyncFolder(state.scratch); status != 0) {
+        RaiseCannotWriteFolder(paths, platform::Reason(status));
+    }
+    if (!state.inside) {
+        if (const Status status = platform::SetShared(state.scratch, true); status != 0) {
+            RaiseCannotWriteFolder(paths, platform::Reason(status));
+        }
+        // The whole set appears at once, or the name was taken meanwhile.
+        const Status status = platform::MoveFolder(state.parent, state.scratchName, state.parent,
+                                                   paths.name, state.scratch);
+        if (status == 0) {
+            state.committed = true;
+            platform::SyncFolder(state.parent);
+            state.claim.Release();
+            return true;
+        }
+        // Only this user may open a folder whose claim stands for a move.
+        platform::SetShared(state.scratch, false);
+        if (!platform::IsNameTaken(status)) {
+            RaiseCannotWriteFolder(paths, platform::Reason(status));
+        }
+        const Status found = platform::OpenDataFolder(state.parent, paths.name, state.folder);
+        if (found == platform::kLinkOfAnotherUser) {
+            state.Withdraw();
+            FWhyNotSaving = NotSavedLine(paths, found);
+            return false;
+        }
+        if (found != 0) {
+            RaiseCannotWriteFolder(paths, platform::Reason(status));
+        }
+        if (const Status own = platform::CheckOwnFolder(state.folder); own != 0) {
+            state.Withdraw();
+            FWhyNotSaving = NotSavedLine(paths, own);
+            return false;
+        }
+    }
+
+    // Only the holder of the ready name moves a set in, so sets never mix.
+    const auto deadline = Clock::now() + kMoveDeadline;
+    for (;;) {
+        const Status status = platform::MoveFolder(state.Location(), state.scratchName,
+                                                   state.folder, paths.ready, state.scratch);
+        if (status == 0) {
+            break;
+        }
+        if (!platform::IsNameTaken(status)) {
+            RaiseCannotWriteFolder(paths, platform::Reason(status));
+        }
+        SettleMoves(state.folder, paths, deadline);
+        if (!DataFileNames(state.folder).empty()) {
+            state.Withdraw();
+            return false;
+        }
+    }
+    state.underReadyName = true;
+    if (!DataFileNames(state.folder).empty()) {
+        // Another set was there first: this one goes at once, so that
+        // nobody waits for its ready folder.
+        state.Withdraw();
+        return false;
+    }
+    // From here on the set is committed: if this run ends before the last
+    // file is in, a completer finishes the move.
+    state.committed = true;
+    for (const std::size_t index : state.written) {
+        const fs::path name = GeneratedFileName(index);
+        const Status status = platform::MoveOneFile(state.scratch, name, state.folder, name);
+        if (platform::IsNameTaken(status)) {
+            platform::RemoveFile(state.scratch, name);
+        } else if (status != 0) {
+            throw EFileError("Cannot write data file " + DataFileName(paths, name) + ": " +
+                             platform::Reason(status));
+        }
+    }
+    platform::SyncFolder(state.folder);
+    platform::RemoveFolder(state.folder, paths.ready, state.scratch);
+    state.claim.Release();
+    return true;
+}
+
+} // namespace harness::data_folder

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+// DataFolder.hpp - the data folder: which entries are data files, reading
+// one, and saving a generated set so that the folder holds it whole or not
+// at all, whoever else runs at the same time, crashes or means harm.
+//
+// The protocol, as one state machine.  A generated set is in one of three
+// states, each a folder of a fixed kind of name ("D" the data folder's name,
+// U a text unique to its maker):
+//
+//   scratch    ".D-U.scratch", beside the data folder when that is missing,
+//              inside it when it exists without data files.  Made 0700 by
+//              one generator, which claims it at once (a Claim, see
+//              DataFolderPlatform.hpp: a lock only this user can take,
+//              dropped by the system when the process ends) and writes the
+//              256 files into it, each new and flushed.
+//   ready      ".D.ready" inside the data folder: one fixed name, so that at
+//              most one set is ever being moved in.  The generator renames
+//              its scratch folder to it, still holding the claim (the claim
+//              is on the folder, not on its name), then moves the files into
+//              the data folder one by one and removes the empty folder.
+//   published  the files in the data folder; or, when the data folder was
+//              missing, the scratch folder itself renamed to the data folder
+//              in one step.
+//
+// Who does what, and under which claim:
+//   - A generator makes, writes and publishes its own scratch folder, and
+//     holds its claim from the folder's first moment to its last.
+//   - A sweeper (every run, before it reads) removes scratch folders whose
+//     claim it can take: their maker is gone.  It holds the claim while it
+//     looks, and leaves a folder that is empty and younger than a minute, which
+//     may be one whose maker is about to claim it.
+//   - A completer (any run that finds ".D.ready" whose claim it can take: its
+//     mover is gone) moves the rest of the files in under that claim and
+//     removes the folder.  A ready folder whose claim is held belongs to a
+//     live mover: runs wait for it to go, up to a deadline.
+//   - A reader lists and reads the data folder without any lock, then checks
+//     that no ready folder stands and that the data files are the same as
+//     before it read; otherwise it reads again.  A set is moved in only into
+//     a folder without data files, so a reader that saw part of one sees the
+//     ready folder or a changed list afterwards.
+//
+// Why each step is safe against a crash: every file is flushed before its
+// folder is renamed; a scratch folder is never loaded and is swept once its
+// claim is free; a ready folder holds a complete set, which a completer
+// finishes from wherever the crash left it; the rename into the data folder's
+// name, and every move, never replaces an entry.
+//
+// Why each step is safe against another user:
+//   - Nothing is written into a folder that another user can write, or that
+//     is reached through a link of another user's: the set is then made in
+//     memory only, and one line says why.  Such a folder is read as it is.
+//   - Every step below the data folder's parent works on open descriptors
+//     (handles on Windows) and entry names, follows no link, and checks the
+//     owner of each scratch or ready folder on what it opened before it
+//     touches anything inside.  The files are written into and removed from
+//     the run's own 0700 folder through its descriptor, wherever that folder
+//     has been renamed to.
+//   - Nothing waits on a lock that another user can take: the claims are on
+//     0700 folders, and readers take no lock at all.  Every wait has a
+//     deadline and then an error that says what it waited for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace harness::data_folder {
+
+// `folder` with a path delimiter appended unless it already ends with one.
+std::string WithTrailingDelimiter(const std::string& folder);
+
+// Whether a directory entry of this name is a data file by its name.
+bool HasDataFileName(const std::filesystem::path& name);
+
+// The name of a generated data file: the block's index and ".cht".
+std::filesystem::path GeneratedFileName(std::size_t index);
+
+// `path` in double quotes, as UTF-8 with its control characters escaped
+// (see PrintableText), so that it cannot break the line that names it.
+std::string QuotedName(const std::filesystem::path& path);
+
+// The bytes of one data file.
+struct FileBytes {
+    std::unique_ptr<char[]> Data; // exactly Size bytes, or null when the file is empty
+    std::int32_t Size = 0;
+};
+
+// The whole file.  Only a regular file is read: anything else (a FIFO, a
+// device, a folder) raises EFileError, and opening it never waits.  A file
+// too large for a signed 32-bit size raises EDataFileTooLarge before it is
+// read.
+FileBytes ReadDataFile(const std::filesystem::path& path);
+
+// Removes the scratch folders beside and inside the data folder that no live
+// generator claims, where only this user can write.  Best effort: a failure
+// leaves them for later.
+void RemoveLeftovers(const std::string& folder);
+
+// Runs `read`, which lists and reads the folder's data files and returns
+// whether it found any, once no set is being moved in (completing one whose
+// mover is gone first), and again until no set was moved in while it read.
+// Returns what the last `read` returned.  Raises EFileError when a live mover
+// or a changing folder keeps it waiting past its deadline.
+bool ReadPublishedSet(const std::string& folder, const std::function<bool()>& read);
+
+// Saves one generated set.  Prints nothing.
+class GeneratedSetWriter {
+public:
+    // Finds the data folder and makes the scratch folder: the folder's
+    // missing parents, or nothing more when it exists.  When the set cannot
+    // be saved, WhyNotSaving() holds the one line that says why.
+    explicit GeneratedSetWriter(const std::string& folder);
+    // Removes the scratch folder and every file written into it, unless the
+    // set was published.
+    ~GeneratedSetWriter();
+    GeneratedSetWriter(const GeneratedSetWriter&) = delete;
+    GeneratedSetWriter& operator=(const GeneratedSetWriter&) = delete;
+
+    bool Saving() const { return FSaving; }
+    const std::string& WhyNotSaving() const { return FWhyNotSaving; }
+
+    // Writes block `index` into the scratch folder; raises EFileError naming
+    // the data file that it stands for.
+    void Write(std::size_t index, const char* data, std::int32_t size);
+
+    // Publishes the blocks written so far.  True when they are the folder's
+    // set now; false when they are not saved after all: another program's
+    // set was there first (then the one to use), or the folder turned out to
+    // be one that is not written into (then WhyNotSaving() says why, and the
+    // blocks stay the ones to use).  Raises EFileError when the set cannot
+    // be moved.
+    bool Publish();
+
+private:
+    struct State;
+    std::unique_ptr<State> FState;
+    bool FSaving = false;
+    std::string FWhyNotSaving;
+};
+
+} // namespace harness::data_folder

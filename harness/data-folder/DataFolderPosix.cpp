@@ -1,0 +1,548 @@
+// SPDX-License-Identifier: MIT
+// The data folder's platform operations on POSIX systems: every step below a
+// folder relative to its descriptor, no link followed in a name, and owners
+// checked on what was opened.
+#if !defined(_WIN32)
+// Sizes and offsets of 64 bits on 32-bit systems too, so that a file of 2 GiB
+// or more opens and shows its size (and is then refused as too large).
+#if !defined(_FILE_OFFSET_BITS)
+#define _FILE_OFFSET_BITS 64
+#endif
+#include "DataFolderPlatform.hpp"
+
+#include "HarnessErrors.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <random>
+#include <string_view>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace harness::data_folder::platform {
+
+namespace fs = std::filesystem;
+
+struct Access {
+    static int& Descriptor(Folder& folder) { return folder.FDescriptor; }
+    static int Descriptor(const Folder& folder) { return folder.FDescriptor; }
+    static void SetPath(Folder& folder, fs::path path) { folder.FPath = std::move(path); }
+    static int& Descriptor(File& file) { return file.FDescriptor; }
+};
+
+namespace {
+
+// The most links one name may lead through, as the system allows.
+constexpr int kMostLinks = 40;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : FDescriptor(fd) {}
+    ~Descriptor() { Reset(-1); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return FDescriptor; }
+    int Take() {
+        const int fd = FDescriptor;
+        FDescriptor = -1;
+        return fd;
+    }
+    void Reset(int fd) {
+        if (FDescriptor >= 0) {
+            close(FDescriptor);
+        }
+        FDescriptor = fd;
+    }
+
+private:
+    int FDescriptor;
+};
+
+int Fd(const Folder& folder) {
+    return Access::Descriptor(folder);
+}
+
+Status Adopt(int fd, fs::path path, Folder& folder) {
+    Folder opened;
+    Access::Descriptor(opened) = fd;
+    Access::SetPath(opened, std::move(path));
+    folder = std::move(opened);
+    return 0;
+}
+
+// The trusted owners of a link: this user and the administrator, who can
+// change anything anyway.
+bool IsTrustedOwner(uid_t owner) {
+    return owner == geteuid() || owner == 0;
+}
+
+// Whether the folder's group is this user's own (a group of the user's name
+// with no other member), so that its write permission lets nobody else in.
+bool IsPrivateGroup(gid_t group) {
+    if (group != getegid()) {
+        return false;
+    }
+    char buffer[16384];
+    passwd user{};
+    passwd* foundUser = nullptr;
+    ::group entry{};
+    ::group* foundGroup = nullptr;
+    if (getpwuid_r(geteuid(), &user, buffer, sizeof buffer / 2, &foundUser) != 0 ||
+        foundUser == nullptr ||
+        getgrgid_r(group, &entry, buffer + sizeof buffer / 2, sizeof buffer / 2, &foundGroup) !=
+            0 ||
+        foundGroup == nullptr) {
+        return false;
+    }
+    return std::string_view(foundGroup->gr_name) == foundUser->pw_name &&
+           (foundGroup->gr_mem == nullptr || foundGroup->gr_mem[0] == nullptr);
+}
+
+bool OthersCanWrite(const struct stat& status) {
+    return (status.st_mode & S_IWOTH) != 0 ||
+           ((status.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(status.st_gid));
+}
+
+// The components of a link's target, in order.
+std::deque<std::string> ComponentsOf(const std::string& text) {
+    std::deque<std::string> components;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = text.find('/', start);
+        const std::string part =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!part.empty() && part != ".") {
+            components.push_back(part);
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return components;
+}
+
+} // namespace
+
+Folder::~Folder() {
+    if (FDescriptor >= 0) {
+        close(FDescriptor);
+    }
+}
+
+Folder::Folder(Folder&& other) noexcept
+    : FPath(std::move(other.FPath)), FDescriptor(other.FDescriptor) {
+    other.FDescriptor = -1;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+    if (this != &other) {
+        if (FDescriptor >= 0) {
+            close(FDescriptor);
+        }
+        FPath = std::move(other.FPath);
+        FDescriptor = other.FDescriptor;
+        other.FDescriptor = -1;
+    }
+    return *this;
+}
+
+bool Folder::IsOpen() const {
+    return FDescriptor >= 0;
+}
+
+std::string Reason(Status status) {
+    switch (status) {
+    case kNotARegularFile:
+        return "not a regular file";
+    case kFileEndedEarly:
+        return "the file ended early";
+    case kWritableByAnotherUser:
+        return "another user can write it";
+    case kLinkOfAnotherUser:
+        return "it is reached through a link that belongs to another user";
+    case kNotOurs:
+        return "it belongs to another user";
+    case kNotAFolder:
+        return SystemErrorMessage(ENOTDIR);
+    default:
+        return SystemErrorMessage(status > 0 ? status : EIO);
+    }
+}
+
+Status NameTaken() {
+    return EEXIST;
+}
+
+bool IsNameTaken(Status status) {
+    return status == EEXIST || status == ENOTEMPTY;
+}
+
+bool IsClaimed(Status status) {
+    return status == EWOULDBLOCK;
+}
+
+bool IsMissing(Status status) {
+    return status == ENOENT;
+}
+
+Status MakeFolders(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    return error ? (error.value() != 0 ? error.value() : EIO) : 0;
+}
+
+Status OpenFolder(const fs::path& path, Folder& folder) {
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    return Adopt(fd, path, folder);
+}
+
+Status OpenDataFolder(const Folder& parent, const fs::path& name, Folder& folder) {
+    Descriptor current(fcntl(Fd(parent), F_DUPFD_CLOEXEC, 0));
+    if (current.Get() < 0) {
+        return errno;
+    }
+    std::deque<std::string> pending = ComponentsOf(name.native());
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string component = pending.front();
+        pending.pop_front();
+        struct stat status {};
+        if (fstatat(current.Get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            // A link to nothing stands under the name: no folder is missing.
+            return errno == ENOENT && links > 0 ? kNotAFolder : errno;
+        }
+        if (S_ISLNK(status.st_mode)) {
+            if (!IsTrustedOwner(status.st_uid)) {
+                return kLinkOfAnotherUser;
+            }
+            if (++links > kMostLinks) {
+                return ELOOP;
+            }
+            std::string target(4096, '\0');
+            const ssize_t length =
+                readlinkat(current.Get(), component.c_str(), target.data(), target.size());
+            if (length < 0) {
+                return errno;
+            }
+            target.resize(static_cast<std::size_t>(length));
+            std::deque<std::string> next = ComponentsOf(target);
+            pending.insert(pending.begin(), next.begin(), next.end());
+            if (!target.empty() && target.front() == '/') {
+                current.Reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (current.Get() < 0) {
+                    return errno;
+                }
+            }
+            continue;
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            return pending.empty() ? kNotAFolder : ENOTDIR;
+        }
+        // Opened without following: a link put in its place meanwhile is
+        // refused rather than taken.
+        Descriptor next(openat(current.Get(), component.c_str(),
+                               O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.Get() < 0) {
+            return errno == ELOOP ? kNotAFolder : errno;
+        }
+        current.Reset(next.Take());
+    }
+    const int fd = openat(current.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    return Adopt(fd, parent.Path() / name, folder);
+}
+
+Status CheckOwnFolder(const Folder& folder) {
+    struct stat status {};
+    if (fstat(Fd(folder), &status) != 0) {
+        return errno;
+    }
+    return status.st_uid == geteuid() && !OthersCanWrite(status) ? 0 : kWritableByAnotherUser;
+}
+
+Status CheckLocation(const Folder& folder) {
+    struct stat status {};
+    if (fstat(Fd(folder), &status) != 0) {
+        return errno;
+    }
+    // In a folder whose sticky bit is set (as /tmp's), only an entry's owner
+    // may remove or rename it.
+    return IsTrustedOwner(status.st_uid) &&
+                   (!OthersCanWrite(status) || (status.st_mode & S_ISVTX) != 0)
+               ? 0
+               : kWritableByAnotherUser;
+}
+
+Status MakePrivateFolder(const Folder& parent, const fs::path& name, Folder& folder) {
+    if (mkdirat(Fd(parent), name.c_str(), 0700) != 0) {
+        return errno;
+    }
+    return OpenOwnFolder(parent, name, folder);
+}
+
+Status SetShared(const Folder& folder, bool shared) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return fchmod(Fd(folder), shared ? 0777 & ~mask : 0700) == 0 ? 0 : errno;
+}
+
+Status OpenOwnFolder(const Folder& parent, const fs::path& name, Folder& folder) {
+    Descriptor fd(
+        openat(Fd(parent), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        return errno == ELOOP || errno == ENOTDIR ? kNotAFolder : errno;
+    }
+    struct stat status {};
+    if (fstat(fd.Get(), &status) != 0) {
+        return errno;
+    }
+    if (status.st_uid != geteuid()) {
+        return kNotOurs;
+    }
+    return Adopt(fd.Take(), parent.Path() / name, folder);
+}
+
+Status KindOf(const Folder& folder, const fs::path& name, EntryKind& kind, bool followLink) {
+    struct stat status {};
+    if (fstatat(Fd(folder), name.c_str(), &status, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) {
+            kind = EntryKind::Missing;
+            return 0;
+        }
+        return errno;
+    }
+    kind = S_ISREG(status.st_mode)   ? EntryKind::File
+           : S_ISDIR(status.st_mode) ? EntryKind::Folder
+                                     : EntryKind::Other;
+    return 0;
+}
+
+Status ListNames(const Folder& folder, std::vector<fs::path>& names) {
+    names.clear();
+    const int copy = fcntl(Fd(folder), F_DUPFD_CLOEXEC, 0);
+    DIR* listing = copy >= 0 ? fdopendir(copy) : nullptr;
+    if (listing == nullptr) {
+        const Status status = errno;
+        if (copy >= 0) {
+            close(copy);
+        }
+        return status;
+    }
+    // The copy shares its position with the folder's descriptor: start from
+    // the first entry whatever an earlier listing left.
+    rewinddir(listing);
+    Status status = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(listing);
+        if (entry == nullptr) {
+            status = errno;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(std::string(name));
+        }
+    }
+    closedir(listing);
+    return status;
+}
+
+Status ChangedAt(const Folder& folder, std::chrono::system_clock::time_point& changed) {
+    struct stat status {};
+    if (fstat(Fd(folder), &status) != 0) {
+        return errno;
+    }
+    changed = std::chrono::system_clock::from_time_t(status.st_mtime);
+    return 0;
+}
+
+Status WriteNewFile(const Folder& folder, const fs::path& name, const char* data,
+                    std::size_t size) {
+    const Descriptor file(openat(Fd(folder), name.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                                 0666));
+    if (file.Get() < 0) {
+        return errno;
+    }
+    Status status = 0;
+    while (size > 0 && status == 0) {
+        const ssize_t written = write(file.Get(), data, size);
+        if (written < 0) {
+            status = errno == EINTR ? 0 : errno;
+            continue;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    if (status == 0 && fsync(file.Get()) != 0) {
+        status = errno;
+    }
+    if (status != 0) {
+        // The file is this call's own: nothing else had that name.
+        unlinkat(Fd(folder), name.c_str(), 0);
+    }
+    return status;
+}
+
+Status RemoveFile(const Folder& folder, const fs::path& name) {
+    return unlinkat(Fd(folder), name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+Status RemoveFolder(const Folder& parent, const fs::path& name, const Folder& expected) {
+    struct stat named {};
+    struct stat opened {};
+    if (fstatat(Fd(parent), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        fstat(Fd(expected), &opened) != 0) {
+        return errno;
+    }
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+        return kNotOurs;
+    }
+    return unlinkat(Fd(parent), name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+namespace {
+
+// Renames without replacing; on a file system without that rename, a hard
+// link never replaces a name, and a folder renamed onto another replaces at
+// most an empty one.
+Status Rename(const Folder& from, const fs::path& fromName, const Folder& to,
+              const fs::path& toName, bool isFolder) {
+    if (renameat2(Fd(from), fromName.c_str(), Fd(to), toName.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    if (isFolder) {
+        return renameat(Fd(from), fromName.c_str(), Fd(to), toName.c_str()) == 0 ? 0 : errno;
+    }
+    if (linkat(Fd(from), fromName.c_str(), Fd(to), toName.c_str(), 0) != 0) {
+        return errno;
+    }
+    unlinkat(Fd(from), fromName.c_str(), 0);
+    return 0;
+}
+
+} // namespace
+
+Status MoveOneFile(const Folder& from, const fs::path& fromName, const Folder& to,
+                   const fs::path& toName) {
+    return Rename(from, fromName, to, toName, false);
+}
+
+Status MoveFolder(const Folder& from, const fs::path& fromName, const Folder& to,
+                  const fs::path& toName, Folder& moved) {
+    // The descriptor goes with the folder; only the name for messages changes.
+    const Status status = Rename(from, fromName, to, toName, true);
+    if (status == 0) {
+        Access::SetPath(moved, to.Path() / toName);
+    }
+    return status;
+}
+
+Status SyncFolder(const Folder& folder) {
+    return fsync(Fd(folder)) == 0 || errno == EINVAL ? 0 : errno;
+}
+
+std::string UniqueText() {
+    std::random_device entropy;
+    const std::uint64_t random =
+        (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char text[48];
+    std::snprintf(text, sizeof text, "%ldx%016llx", static_cast<long>(getpid()),
+                  static_cast<unsigned long long>(random));
+    return text;
+}
+
+Claim::~Claim() {
+    Release();
+}
+
+Status Claim::Take(const Folder& folder) {
+    Release();
+    // A copy of the folder's own descriptor: the lock stays while the claim
+    // lives, whatever becomes of the Folder.  Only this user can open the
+    // folder (it is made 0700), so no one else can hold its lock.
+    Descriptor copy(fcntl(Fd(folder), F_DUPFD_CLOEXEC, 0));
+    if (copy.Get() < 0) {
+        return errno;
+    }
+    int locked = 0;
+    do {
+        locked = flock(copy.Get(), LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        return errno;
+    }
+    FDescriptor = copy.Take();
+    return 0;
+}
+
+void Claim::Release() {
+    if (FDescriptor >= 0) {
+        close(FDescriptor);
+        FDescriptor = -1;
+    }
+}
+
+File::~File() {
+    if (FDescriptor >= 0) {
+        close(FDescriptor);
+    }
+}
+
+Status OpenRegularFile(const fs::path& path, File& file, std::uintmax_t& length) {
+    int& fd = Access::Descriptor(file);
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        return errno;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return kNotARegularFile;
+    }
+    length = static_cast<std::uintmax_t>(status.st_size);
+    return 0;
+}
+
+Status ReadWhole(File& file, char* data, std::size_t size) {
+    const int fd = Access::Descriptor(file);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = read(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return errno;
+        }
+        if (n == 0) {
+            return kFileEndedEarly;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+} // namespace harness::data_folder::platform
+#endif

@@ -1,0 +1,386 @@
+// SPDX-License-Identifier: MIT
+// Saving a generated set: whole or not at all, whoever else saves at the same
+// time and by whatever spelling of the folder, what an interrupted save
+// leaves behind, and folders that are not written into.
+#include "DataFolder.hpp"
+#include "DataFolderPlatform.hpp"
+#include "HarnessErrors.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace harness::data_folder {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBlock = "twelve bytes";
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+    if (!file) {
+        throw std::runtime_error("test set-up cannot write " + path.string());
+    }
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The names of the entries of `folder`, sorted.
+std::vector<std::string> EntryNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        names.push_back(entry->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The data files of `folder` as the programs list them, read whole.
+std::vector<std::string> ReadSet(const std::string& folder) {
+    std::vector<std::string> blocks;
+    ReadPublishedSet(folder, [&] {
+        blocks.clear();
+        std::error_code error;
+        for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+             entry.increment(error)) {
+            if (HasDataFileName(entry->path().filename())) {
+                const FileBytes bytes = ReadDataFile(entry->path());
+                blocks.emplace_back(bytes.Data.get(), static_cast<std::size_t>(bytes.Size));
+            }
+        }
+        return !blocks.empty();
+    });
+    std::sort(blocks.begin(), blocks.end());
+    return blocks;
+}
+
+// Each test in a fresh, empty working folder, removed afterwards.
+class InWorkingFolder : public ::testing::Test {
+protected:
+    InWorkingFolder() : FPrevious(fs::current_path()) {
+        static std::atomic<int> serial{0};
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name =
+            std::string("datafolder-") + test->test_suite_name() + "-" + test->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        do {
+            FFolder = fs::temp_directory_path() / (name + "-" + std::to_string(serial++));
+        } while (!fs::create_directory(FFolder));
+        fs::current_path(FFolder);
+    }
+    ~InWorkingFolder() override {
+        fs::current_path(FPrevious);
+        std::error_code ignored;
+        fs::remove_all(FFolder, ignored);
+    }
+
+private:
+    fs::path FPrevious;
+    fs::path FFolder;
+};
+
+// Where the data folder stands when the set is saved: missing (the set is
+// published by renaming its scratch folder) or there without data files (the
+// files are moved in).
+struct FolderState {
+    const char* name;
+    bool exists;
+};
+
+void PrintTo(const FolderState& state, std::ostream* out) {
+    *out << state.name;
+}
+
+class SavingInto : public InWorkingFolder, public ::testing::WithParamInterface<FolderState> {
+protected:
+    SavingInto() {
+        if (GetParam().exists) {
+            fs::create_directories("data");
+            WriteFile("data/notes.txt", "kept");
+        }
+    }
+
+    // What the working folder holds besides a data folder of `expected`.
+    void ExpectOnly(const std::vector<std::string>& expected) const {
+        std::vector<std::string> data = expected;
+        if (GetParam().exists) {
+            data.push_back("notes.txt");
+            std::sort(data.begin(), data.end());
+        }
+        if (data.empty()) {
+            EXPECT_EQ(EntryNames("."), std::vector<std::string>{});
+            return;
+        }
+        EXPECT_EQ(EntryNames("."), std::vector<std::string>{"data"});
+        EXPECT_EQ(EntryNames("data"), data);
+    }
+};
+
+TEST_P(SavingInto, PublishedSetIsTheFolderWithNothingElseLeft) {
+    {
+        GeneratedSetWriter writer("data/");
+        ASSERT_TRUE(writer.Saving()) << writer.WhyNotSaving();
+        writer.Write(0, kBlock.data(), 12);
+        writer.Write(1, kBlock.data(), 5);
+        EXPECT_TRUE(writer.Publish());
+    }
+    ExpectOnly({"0.cht", "1.cht"});
+    EXPECT_EQ(ReadFile("data/1.cht"), "twelv");
+}
+
+TEST_P(SavingInto, UnpublishedSetLeavesNothingBehind) {
+    {
+        GeneratedSetWriter writer("data/");
+        ASSERT_TRUE(writer.Saving()) << writer.WhyNotSaving();
+        writer.Write(0, kBlock.data(), 12);
+        writer.Write(1, kBlock.data(), 12);
+    }
+    ExpectOnly({});
+}
+
+// Another program publishes first: its set stays, and this one is dropped.
+TEST_P(SavingInto, LoserOfThePublishingRaceLeavesTheWinnersSet) {
+    {
+        GeneratedSetWriter writer("data/");
+        ASSERT_TRUE(writer.Saving()) << writer.WhyNotSaving();
+        writer.Write(0, kBlock.data(), 12);
+        fs::create_directories("data");
+        WriteFile("data/winner.cht", "the winner's block");
+        EXPECT_FALSE(writer.Publish());
+        EXPECT_EQ(writer.WhyNotSaving(), "");
+    }
+    ExpectOnly({"winner.cht"});
+    EXPECT_EQ(ReadFile("data/winner.cht"), "the winner's block");
+}
+
+INSTANTIATE_TEST_SUITE_P(, SavingInto,
+                         ::testing::Values(FolderState{"MissingFolder", false},
+                                           FolderState{"FolderWithoutDataFiles", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A folder of this user's made by the protocol's own step, and claimed.
+struct OwnFolder {
+    explicit OwnFolder(const fs::path& path) {
+        platform::Folder parent;
+        EXPECT_EQ(
+            platform::OpenFolder(path.parent_path().empty() ? "." : path.parent_path(), parent), 0);
+        EXPECT_EQ(platform::MakePrivateFolder(parent, path.filename(), folder), 0);
+    }
+    platform::Folder folder;
+    platform::Claim claim;
+};
+
+// A program killed while it moved its set in left part of it in the folder
+// and the rest under the ready name: the next reader completes the set
+// before it reads it.
+TEST_F(InWorkingFolder, SetLeftHalfMovedInIsCompletedBeforeItIsRead) {
+    fs::create_directories("data");
+    { const OwnFolder ready("data/.data.ready"); }
+    for (int n = 0; n < 256; ++n) {
+        const std::string name = std::to_string(n) + ".cht";
+        WriteFile((n < 100 ? "data/" : "data/.data.ready/") + name, std::to_string(n));
+    }
+    EXPECT_EQ(ReadSet("data").size(), 256u);
+    EXPECT_EQ(EntryNames("data").size(), 256u);
+    EXPECT_FALSE(fs::exists("data/.data.ready"));
+}
+
+// Scratch folders of generators that are gone are removed by a later run;
+// what a live generator claims, and anything that only looks like a scratch
+// folder, stays.
+TEST_F(InWorkingFolder, OnlyUnclaimedScratchFoldersAreRemoved) {
+    fs::create_directories("data");
+    WriteFile("data/a.cht", "a");
+    const fs::path gone = ".data-1x0000000000000001.scratch";
+    const fs::path live = ".data-1x0000000000000002.scratch";
+    const fs::path file = ".data-1x0000000000000003.scratch";
+    const fs::path foreign = ".data-1x0000000000000004.scratch";
+    const fs::path inside = "data/.data-1x0000000000000005.scratch";
+    fs::create_directories(gone);
+    WriteFile(gone / "0.cht", kBlock);
+    WriteFile(gone / "1.cht", kBlock);
+    OwnFolder claimed(live);
+    ASSERT_EQ(claimed.claim.Take(claimed.folder), 0);
+    WriteFile(live / "0.cht", kBlock);
+    WriteFile(file, "a user's file");
+    fs::create_directories(foreign);
+    WriteFile(foreign / "0.cht", kBlock);
+    WriteFile(foreign / "notes.txt", "a user's file");
+    fs::create_directories(inside);
+    WriteFile(inside / "7.cht", kBlock);
+
+    RemoveLeftovers("data");
+
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_FALSE(fs::exists(inside));
+    EXPECT_EQ(EntryNames(live), std::vector<std::string>{"0.cht"});
+    EXPECT_EQ(ReadFile(file), "a user's file");
+    EXPECT_EQ(EntryNames(foreign), (std::vector<std::string>{"0.cht", "notes.txt"}));
+    EXPECT_EQ(EntryNames("data"), std::vector<std::string>{"a.cht"});
+}
+
+// The folder as the programs name it, and another spelling of the same
+// folder: on Windows its path through another drive (under Wine the Z: drive
+// that shows the whole file system; elsewhere the short-name-free extended
+// path), on POSIX its absolute path.
+std::vector<std::string> TwoSpellings(const fs::path& folder) {
+#if defined(_WIN32)
+    using UnixName = char*(__cdecl*)(const wchar_t*);
+    const fs::path full = fs::absolute(folder);
+    std::string other = "\\\\?\\" + full.string();
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (const auto unixName = kernel != nullptr
+                                  ? reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+                                        GetProcAddress(kernel, "wine_get_unix_file_name")))
+                                  : nullptr) {
+        if (char* name = unixName(full.c_str())) {
+            // Wine names C: through its prefix's link "dosdevices/c:", which
+            // leads to "drive_c" beside it.
+            std::string unix = name;
+            if (const auto at = unix.find("/dosdevices/c:/"); at != std::string::npos) {
+                unix.replace(at, 15, "/drive_c/");
+            }
+            other = "Z:" + unix;
+            std::replace(other.begin(), other.end(), '/', '\\');
+            HeapFree(GetProcessHeap(), 0, name);
+        }
+    }
+    return {folder.string() + "\\", other + "\\"};
+#else
+    return {folder.string() + "/", fs::absolute(folder).string() + "/"};
+#endif
+}
+
+// Two programs save their sets into one folder at the same time, each by
+// another spelling of it: one whole set ends up there, the one whose writer
+// says it published it.
+TEST_F(InWorkingFolder, TwoSpellingsOfOneFolderPublishOneWholeSet) {
+    const std::vector<std::string> spellings = TwoSpellings("data");
+    RecordProperty("spellings", spellings[0] + " " + spellings[1]);
+    constexpr int kRounds = 12;
+    constexpr int kBlocks = 64;
+    for (int round = 1; round <= kRounds && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + spellings[1]);
+        fs::remove_all("data");
+        fs::create_directories("data");
+        std::barrier ready(2);
+        bool published[2] = {false, false};
+        std::string why[2];
+        std::vector<std::thread> writers;
+        for (int w = 0; w < 2; ++w) {
+            writers.emplace_back([&, w] {
+                bool arrived = false;
+                try {
+                    GeneratedSetWriter writer(spellings[static_cast<std::size_t>(w)]);
+                    why[w] = writer.WhyNotSaving();
+                    const std::string bytes(12, static_cast<char>('a' + w));
+                    for (int n = 0; n < kBlocks && writer.Saving(); ++n) {
+                        writer.Write(static_cast<std::size_t>(n), bytes.data(), 12);
+                    }
+                    arrived = true;
+                    ready.arrive_and_wait();
+                    published[w] = writer.Saving() && writer.Publish();
+                } catch (const std::exception& error) {
+                    why[w] = error.what();
+                    if (!arrived) {
+                        ready.arrive_and_drop();
+                    }
+                }
+            });
+        }
+        for (std::thread& writer : writers) {
+            writer.join();
+        }
+        ASSERT_EQ(why[0] + why[1], "");
+        const std::vector<std::string> names = EntryNames("data");
+        ASSERT_EQ(names.size(), static_cast<std::size_t>(kBlocks));
+        const std::string first = ReadFile("data/0.cht");
+        ASSERT_EQ(first.size(), 12u);
+        for (const std::string& name : names) {
+            ASSERT_EQ(ReadFile("data/" + name), first) << name << " is of the other set";
+        }
+        const int winner = first[0] - 'a';
+        EXPECT_TRUE(published[winner]);
+        EXPECT_FALSE(published[1 - winner]);
+    }
+}
+
+#if !defined(_WIN32)
+// A data folder that another user can write is never written into: the set
+// is not saved, and the line says why.  Read, it is taken as it stands.
+TEST_F(InWorkingFolder, FolderThatOthersCanWriteIsNotWrittenInto) {
+    fs::create_directories("data");
+    fs::permissions("data", fs::perms::all);
+    GeneratedSetWriter writer("data/");
+    EXPECT_FALSE(writer.Saving());
+    EXPECT_EQ(writer.WhyNotSaving(),
+              "The generated blocks are not saved: another user can write the data folder "
+              "\"data/\"");
+    EXPECT_EQ(EntryNames("data"), std::vector<std::string>{});
+
+    WriteFile("data/a.cht", "a block");
+    EXPECT_EQ(ReadSet("data"), std::vector<std::string>{"a block"});
+}
+
+// A link to the data folder is followed only when this user (or the
+// administrator) made it; one of another user's leaves the set unsaved.
+TEST_F(InWorkingFolder, LinkOfAnotherUserIsNotFollowedToWrite) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "giving a link to another user needs root";
+    }
+    fs::create_directories("target");
+    fs::create_directory_symlink("target", "data");
+    ASSERT_EQ(lchown("data", 65534, 65534), 0);
+    GeneratedSetWriter writer("data/");
+    EXPECT_FALSE(writer.Saving());
+    EXPECT_EQ(writer.WhyNotSaving(),
+              "The generated blocks are not saved: the data folder \"data/\" is reached through "
+              "a link that belongs to another user");
+    EXPECT_EQ(EntryNames("target"), std::vector<std::string>{});
+
+    ASSERT_EQ(lchown("data", 0, 0), 0);
+    GeneratedSetWriter own("data/");
+    EXPECT_TRUE(own.Saving()) << own.WhyNotSaving();
+}
+
+// The scratch folder is this user's alone, and the published folder has the
+// permissions of any new folder.
+TEST_F(InWorkingFolder, ScratchFolderIsPrivateUntilItIsPublished) {
+    GeneratedSetWriter writer("data/");
+    ASSERT_TRUE(writer.Saving());
+    writer.Write(0, kBlock.data(), 12);
+    std::vector<std::string> names = EntryNames(".");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(fs::status(names[0]).permissions() & fs::perms::all, fs::perms::owner_all);
+    ASSERT_TRUE(writer.Publish());
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(fs::status("data").permissions() & fs::perms::all), 0777 & ~mask);
+}
+#endif
+
+} // namespace
+} // namespace harness::data_folder
