@@ -24,6 +24,8 @@ packages+=(pkgconf python3)
 # The Python package: its compiled module, built offline with Debian's backend.
 packages+=(python3-dev python3-setuptools python3-wheel python3-build python3-venv python3-pip python3-numpy)
 
+# The Debian packages: their build and lintian.
+packages+=(dpkg-dev debhelper dh-python lintian man-db)
 # The type stubs' checkers: Debian's mypy, and pyright from the npm registry
 # (through nodejs's npm) at the version the stub tests were written against.
 packages+=(python3-mypy nodejs)
