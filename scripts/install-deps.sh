@@ -26,6 +26,8 @@ packages+=(python3-dev python3-setuptools python3-wheel python3-build python3-ve
 # Column hashing on Dask: its test starts a cluster of worker processes.
 packages+=(python3-pandas python3-dask python3-distributed)
 
+# The Debian packages: their build and lintian.
+packages+=(dpkg-dev debhelper dh-python lintian man-db)
 # The type stubs' checkers: Debian's mypy, and pyright from the npm registry
 # (through nodejs's npm) at the version the stub tests were written against.
 packages+=(python3-mypy nodejs)

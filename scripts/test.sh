@@ -8,6 +8,7 @@ scripts/install-deps.sh
 
 stages=(
     native
+    debian
     valgrind
     asan
     linux-i686

@@ -22,7 +22,7 @@ foreach(kind IN ITEMS Shared Static)
         set(absent "${LIBDIR}/${SONAME_FILE}" "${LIBDIR}/${LINKER_FILE}" "${LIBDIR}/pkgconfig/ostrand.pc")
         set(expected "Ostrand: 9ae16a3b2f90404f 99929334 3df09dfc64c09a2b, other copy: 21")
     endif()
-    configure_consumer("${OSTRAND_SOURCE_DIR}" "${build}" ${options}
+    configure_consumer("${OSTRAND_SOURCE_DIR}" "${build}" ${options} "-DCMAKE_INSTALL_LIBDIR=${LIBDIR}"
         -DOSTRAND_BUILD_OSTRANDSUM=OFF -DOSTRAND_BUILD_PYTHON=OFF)
     run_checked("building the ${kind} kind" ${CMAKE_COMMAND} --build "${build}" -j 2)
     run_checked("installing the ${kind} kind" ${CMAKE_COMMAND} --install "${build}" --prefix "${prefix}")

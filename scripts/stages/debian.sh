@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The Debian packages from the tree: dpkg-buildpackage -us -uc -b on a copy of
+# the source (its tests run during the build), lintian with no error or
+# warning, then the packages installed on this machine, used as a user would
+# (ostrandsum and its manual page, a C program built against libostrand-dev
+# through pkg-config and CMake, the Python module) and removed again, also
+# when a check fails.  Needs root for dpkg.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+jobs=$(($(nproc) < 8 ? $(nproc) : 8))
+packages=(libostrand1 libostrand-dev ostrandsum python3-ostrand)
+version=$(cat VERSION)
+work=$PWD/build/debian
+source_copy=$work/ostrand-$version
+
+packaged=$(dpkg-parsechangelog -S Version)
+if [ "$packaged" != "$version" ]; then
+    echo "debian stage: debian/changelog is at $packaged, the project at $version (VERSION)" >&2
+    exit 1
+fi
+if [ "$(id -u)" -ne 0 ]; then
+    echo "debian stage: installing the packages needs root" >&2
+    exit 1
+fi
+
+# The source as a release tarball holds it: the tracked files, or without git
+# everything outside the build folder.
+rm -rf "$work"
+mkdir -p "$source_copy"
+if git rev-parse --git-dir >/dev/null 2>&1; then
+    git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$source_copy"
+else
+    tar --exclude=./build -cf - . | tar -xf - -C "$source_copy"
+fi
+
+start=$SECONDS
+(cd "$source_copy" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b)
+echo "debian: packages built and tested in $((SECONDS - start)) s"
+changes=("$work"/ostrand_"$version"_*.changes)
+
+start=$SECONDS
+lintian --fail-on error,warning --display-level '>=warning' "${changes[@]}"
+echo "debian: lintian passed in $((SECONDS - start)) s"
+
+# What an earlier, interrupted run left installed goes first.
+installed=()
+for p in "${packages[@]}"; do
+    if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        installed+=("$p")
+    fi
+done
+if [ ${#installed[@]} -gt 0 ]; then
+    echo "debian: removing ${installed[*]}, left installed before this run"
+    dpkg --purge "${installed[@]}"
+fi
+trap 'dpkg --purge "${packages[@]}" >/dev/null' EXIT
+debs=()
+for p in "${packages[@]}"; do
+    debs+=("$work/${p}_${version}_"*.deb)
+done
+dpkg -i "${debs[@]}"
+
+scratch=$(mktemp -d "$work/use.XXXXXX")
+cd "$scratch"
+check() { # check WHAT EXPECTED ACTUAL
+    if [ "$2" != "$3" ]; then
+        printf 'debian: %s printed\n%s\ninstead of\n%s\n' "$1" "$3" "$2" >&2
+        exit 1
+    fi
+    echo "debian: $1: OK"
+}
+check "ostrandsum" "652fb54d17f44844  -" "$(printf 'Hello, world\n' | /usr/bin/ostrandsum)"
+check "ostrandsum's manual page" "/usr/share/man/man1/ostrandsum.1.gz" "$(man -w ostrandsum)"
+
+expected="Ostrand $version: CityHash64() = 0x9ae16a3b2f90404f, CityHash32(e4) = 0x99929334"
+consumer=$OLDPWD/packaging/tests/consumer.c
+# shellcheck disable=SC2046 # pkg-config's words are the compiler's arguments
+cc -std=c99 -Wall -Wextra -Werror "$consumer" -o shared $(pkg-config --cflags --libs ostrand)
+# shellcheck disable=SC2046
+cc -std=c99 -Wall -Wextra -Werror "$consumer" -o static $(pkg-config --cflags --libs ostrand-static)
+check "a C program on libOstrand.so.1 (pkg-config)" "$expected" "$(./shared)"
+check "a C program on libOstrandStatic.a (pkg-config)" "$expected" "$(./static)"
+mkdir app
+cp "$consumer" app/consumer.c
+cat > app/CMakeLists.txt <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(app C)
+find_package(Ostrand CONFIG REQUIRED)
+add_executable(app consumer.c)
+target_link_libraries(app PRIVATE Ostrand::Ostrand)
+CMAKE
+cmake -S app -B app/build -G Ninja >/dev/null
+cmake --build app/build >/dev/null
+check "a C program on Ostrand::Ostrand (CMake)" "$expected" "$(app/build/app)"
+if ! objdump -p app/build/app | grep -q 'NEEDED *libOstrand\.so\.1$'; then
+    echo "debian: the CMake program does not load libOstrand.so.1" >&2
+    exit 1
+fi
+check "the Python module" "0x9ae16a3b2f90404f $version /usr/lib/python3/dist-packages/ostrand/__init__.py" \
+    "$(env -u PYTHONPATH /usr/bin/python3 -c 'import ostrand; print(hex(ostrand.city_hash64(b"")), ostrand.__version__, ostrand.__file__)')"
+
+cd "$OLDPWD"
+dpkg --purge "${packages[@]}"
+trap - EXIT
+for p in "${packages[@]}"; do
+    if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "installed"; then
+        echo "debian: $p is still installed" >&2
+        exit 1
+    fi
+done
+echo "debian: the packages installed, worked and were removed"
