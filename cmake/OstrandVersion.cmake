@@ -5,5 +5,5 @@
 set(OSTRAND_GENERATED_INCLUDE_DIR "${PROJECT_BINARY_DIR}/include")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/OstrandVersion.h.in"
     "${OSTRAND_GENERATED_INCLUDE_DIR}/OstrandVersion.h" @ONLY)
-target_include_directories(cityhash_interface INTERFACE
+target_include_directories(ostrand_cityhash_interface INTERFACE
     $<BUILD_INTERFACE:${OSTRAND_GENERATED_INCLUDE_DIR}>)
