@@ -295,7 +295,13 @@ machine() {
     echo
     echo "| | |"
     echo "|---|---|"
-    echo "| CPU | $cpu (family $family, model $model, stepping $stepping) |"
+    # The generation, which "AMD EPYC" under a hypervisor does not say.
+    local generation=
+    case "$(grep -m 1 '^vendor_id' /proc/cpuinfo | sed 's/.*: //'):$family" in
+    AuthenticAMD:25) generation=", Zen 3 or Zen 4" ;;
+    AuthenticAMD:26) generation=", Zen 5" ;;
+    esac
+    echo "| CPU | $cpu (family $family, model $model, stepping $stepping$generation) |"
     echo "| vector units | ${units:-none found} |"
     echo "| cores | $(nproc) online, $(lscpu | sed -n 's/^Thread(s) per core:[[:space:]]*/threads per core: /p') |"
     echo "| caches | $(lscpu | sed -n 's/^\(L[123][di]* cache\):[[:space:]]*/\1 /p' | paste -sd ';' | sed 's/;/; /g') |"

@@ -32,19 +32,28 @@ def make_partition(number, keys):
 
 def time_hashing(workers, partitions, keys, rounds):
     with distributed.LocalCluster(
-        n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=None
+        n_workers=workers,
+        threads_per_worker=1,
+        processes=True,
+        dashboard_address=None,
+        memory_limit=0,
     ) as cluster, distributed.Client(cluster) as client:
         frame = dask.dataframe.from_map(make_partition, range(partitions), keys=keys)
         frame = client.persist(frame)
         distributed.wait(frame)
         seconds = []
-        for _ in range(rounds):
+        for round_number in range(rounds):
+            # A seed of its own per round, so that no round finds the last
+            # one's results (same graph, same keys) and skips the work.
             start = time.perf_counter()
             hashes = client.persist(
-                frame["key"].map_partitions(ostrand.city_hash64_series, meta=("key", "uint64"))
+                frame["key"].map_partitions(
+                    ostrand.city_hash64_series, round_number, meta=("key", "uint64")
+                )
             )
             distributed.wait(hashes)
             seconds.append(time.perf_counter() - start)
+            client.cancel(hashes)
             del hashes
         return statistics.median(seconds)
 

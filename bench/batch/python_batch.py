@@ -3,12 +3,14 @@
 city_hash64 and python3-xxhash's xxh3_64_intdigest over a list of 1,000,000
 keys of 5 to 20 bytes, city_hash64_many over the same list, and
 city_hash64_many over a numpy array of 10,000,000 uint64 ids (with and
-without a result buffer given).
+without a result buffer given), and what making a new array.array of that
+size costs by itself (its memory's first touch, page by page).
 
 Medians of interleaved rounds, in milliseconds; Markdown rows on stdout.
 """
 
 import argparse
+import array
 import random
 import statistics
 import time
@@ -36,6 +38,7 @@ def main():
         "the same: a loop of xxhash.xxh3_64_intdigest": lambda: [xxh3(k) for k in keys],
         "10,000,000 uint64 ids from numpy: city_hash64_many": lambda: many(ids),
         "the same, into a result array given (out=)": lambda: many(ids, out=out),
+        "making an array.array of 10,000,000 items alone": lambda: array.array("Q", [0]) * len(ids),
     }
     assert list(many(keys[:1000])) == [city(k) for k in keys[:1000]]
     samples = {name: [] for name in cases}

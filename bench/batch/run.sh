@@ -70,6 +70,12 @@ PYTHONPATH="$build/python/package" "$python" bench/batch/dask_scaling.py \
     echo
     echo "## Python"
     echo
+    echo "Python $("$python" -c 'import platform; print(platform.python_version())') ($python);"
+    echo "medians of $rounds interleaved rounds. A new result array of 10,000,000"
+    echo "items is 80 MB of fresh memory that the kernel maps in page by page as it"
+    echo "is first written, which the last row times by itself; a result buffer"
+    echo 'given as `out=` (made once, used again) leaves only the hashing.'
+    echo
     cat "$work/python.md"
     echo
     echo "## Dask"

@@ -83,14 +83,21 @@ def loop_over_keys(peers, keys):
 
 
 def cpu_model():
+    """The model name with its family and model numbers, which say the
+    generation where the name does not ("AMD EPYC" under KVM)."""
+    fields = {}
     try:
         with open("/proc/cpuinfo") as info:
             for line in info:
-                if line.startswith("model name"):
-                    return line.split(":", 1)[1].strip()
+                key, _, value = line.partition(":")
+                fields.setdefault(key.strip(), value.strip())
     except OSError:
         pass
-    return platform.processor() or "unknown"
+    name = fields.get("model name") or platform.processor() or "unknown"
+    if "cpu family" in fields and "model" in fields:
+        generation = {"25": ": Zen 3 or Zen 4", "26": ": Zen 5"}.get(fields["cpu family"], "")
+        name += f" (family {fields['cpu family']} model {fields['model']}{generation})"
+    return name
 
 
 def nanoseconds(seconds):

@@ -123,13 +123,14 @@ public:
     // when a key has no bytes to hash or a shared list changed its size.
     bool Collect(std::size_t start, std::size_t n) {
         Release();
-        if (static_cast<std::size_t>(PySequence_Fast_GET_SIZE(sequence_)) != count_) {
-            PyErr_SetString(PyExc_RuntimeError, "the list of keys changed size while hashed");
-            return false;
-        }
-        PyObject** const items = PySequence_Fast_ITEMS(sequence_) + start;
         for (std::size_t i = 0; i < n; ++i) {
-            PyObject* const item = items[i];
+            // Read afresh for every key: an encoding or a buffer exporter may
+            // run Python code that changes the list.
+            if (static_cast<std::size_t>(PySequence_Fast_GET_SIZE(sequence_)) != count_) {
+                PyErr_SetString(PyExc_RuntimeError, "the list of keys changed size while hashed");
+                return false;
+            }
+            PyObject* const item = PySequence_Fast_ITEMS(sequence_)[start + i];
             if (shared_) {
                 Py_INCREF(item);
                 Keep(item);

@@ -6,6 +6,7 @@ keys that are taken and refused; the GIL given away while the keys are hashed,
 with the keys kept alive."""
 
 import array
+import codecs
 import os
 import random
 import subprocess
@@ -162,6 +163,24 @@ class BatchArgumentsTest(unittest.TestCase):
             with self.subTest(message):
                 with self.assertRaisesRegex(error, message):
                     call()
+
+    def test_a_list_changed_by_an_encoding_is_refused(self):
+        # The codec runs Python code in the middle of reading the keys.
+        keys = ["a", "b", "c"]
+
+        def encode(text, errors="strict"):
+            keys.append("grown")
+            return text.encode(), len(text)
+
+        def search(name):
+            if name == "ostrand_test_growing":
+                return codecs.CodecInfo(encode, None, name=name)
+            return None
+
+        codecs.register(search)
+        self.addCleanup(codecs.unregister, search)
+        with self.assertRaisesRegex(RuntimeError, "changed size"):
+            ostrand.city_hash64_many(keys, encoding="ostrand_test_growing")
 
     def test_seed_keyword_of_the_single_functions(self):
         for data in (b"", b"hello", bytes(range(200))):

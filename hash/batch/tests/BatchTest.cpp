@@ -190,8 +190,9 @@ TEST_P(BatchPaths, FixedWidths) {
             for (std::size_t misalignment : {0, 1}) {
                 // The rows flush against the end of an allocation of their own.
                 std::vector<char> rows(width * count + misalignment);
-                std::memcpy(rows.data() + misalignment, data.data(), width * count);
-                std::vector<std::unique_ptr<char[]>> exact;
+                if (width * count != 0) {
+                    std::memcpy(rows.data() + misalignment, data.data(), width * count);
+                }
                 KeySet set{};
                 set.shape = Shape::Fixed;
                 set.count = count;
