@@ -117,12 +117,6 @@ HashOutcome HashOne(const std::string& name, const Selection& selection, Workspa
     return outcome;
 }
 
-// Writes out what standard output holds, so that each line shows as soon as
-// it is known, into a pipe too.
-void WriteOutNow() {
-    FlushOutput();
-}
-
 std::string ResultLine(const Options& options, const std::string& name, const HexDigest& digest) {
     std::string line;
     const bool escaped = !options.zero && NeedsEscaping(name);
@@ -166,7 +160,8 @@ int HashFiles(const Options& options) {
             }
             return WriteOut(ResultLine(options, files[i], outcome.digest));
         },
-        WriteOutNow);
+        // Each line shows as soon as it is known, into a pipe too.
+        FlushOutput);
     return all_read ? 0 : 1;
 }
 
@@ -269,13 +264,14 @@ private:
             item.kind = parsed.kind;
             item.entry = std::move(parsed.entry);
             if (item.kind == LineKind::Entry) {
-                Settle(item);
+                Resolve(item);
             }
             return true;
         }
     }
 
-    void Settle(CheckItem& item) const {
+    // The function and name a parsed entry stands for.
+    void Resolve(CheckItem& item) const {
         std::string& name = item.entry.name;
         // A name is a C string to the system: it ends at a NUL.
         name.resize(std::min(name.size(), name.find('\0')));
@@ -358,7 +354,8 @@ bool CheckList(const Options& options, const std::string& list) {
             return status_only || options.report == Report::Quiet ||
                    WriteOut(CheckedName(name) + ": OK\n");
         },
-        WriteOutNow);
+        // Each line shows as soon as it is known, into a pipe too.
+        FlushOutput);
     if (!source.failure().empty()) {
         ReportInputError(list, source.failure());
         return false;
