@@ -103,7 +103,7 @@ struct HashOutcome {
 };
 
 HashOutcome HashOne(const std::string& name, const Selection& selection, Workspace& workspace,
-                    unsigned readers, StreamTurn& turn) {
+                    ReaderBudget& readers, StreamTurn& turn) {
     HashOutcome outcome;
     try {
         RawResult raw;
@@ -136,7 +136,7 @@ std::string ResultLine(const Options& options, const std::string& name, const He
 
 int HashFiles(const Options& options) {
     const std::vector<std::string>& files = options.files;
-    const unsigned readers = SpareThreads(options.jobs, files.size());
+    ReaderBudget readers(SpareThreads(options.jobs, files.size()));
     bool all_read = true;
     std::size_t next = 0;
     // The names are held already: every one may be in flight.
@@ -307,7 +307,7 @@ bool CheckList(const Options& options, const std::string& list) {
     }
     ListSource source(file, list, options.selection);
     const bool status_only = options.report == Report::Status;
-    const unsigned readers = options.jobs > 1 ? options.jobs - 1 : 0;
+    ReaderBudget readers(options.jobs - 1);
     std::size_t malformed = 0;
     std::size_t unreadable = 0;
     std::size_t mismatched = 0;
