@@ -53,7 +53,7 @@ struct RawResult {
     std::uint64_t low = 0;
 };
 
-// Plain values only, so that it may be abandoned part-way (see Input.hpp).
+// The one-shot functions over an input held whole.
 RawResult Compute(const Selection& selection, const char* data, std::size_t size) noexcept;
 HexDigest Format(Function function, RawResult result);
 

@@ -114,7 +114,6 @@ InputResult ReadPieces(InputFile& file, std::uint64_t start, std::uint64_t lengt
     const auto piece_size = [&](std::uint64_t i) {
         return static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, length - i * kPiece));
     };
-    readers = std::min<unsigned>(readers, kMostReaders);
     if (readers > 0 && count > 1) {
         struct Slot {
             PieceBuffer data;
@@ -235,7 +234,7 @@ InputResult CheckUnchanged(InputFile& file) {
 }
 
 InputResult HashRegular(InputFile& file, const Selection& selection, Workspace& workspace,
-                        unsigned readers, RawResult& result) {
+                        ReaderBudget& budget, RawResult& result) {
     const std::uint64_t start = file.start();
     const std::uint64_t length = file.size() - start;
     if (length < kWholeBelow) {
@@ -270,11 +269,13 @@ InputResult HashRegular(InputFile& file, const Selection& selection, Workspace& 
     }
     StreamingHash hash(selection, length, tail);
     TailWatch watch;
+    const unsigned readers = budget.Take(kMostReaders);
     InputResult read = ReadPieces(file, start, length, readers, workspace,
                                   [&](const char* data, std::size_t size) {
                                       hash.Update(data, size);
                                       watch.Add(data, size);
                                   });
+    budget.Give(readers);
     if (read.status != InputStatus::Read) {
         return read;
     }
@@ -295,7 +296,7 @@ InputResult SpillFailure(SystemError error) {
 }
 
 InputResult HashStream(InputFile& file, const Selection& selection, Workspace& workspace,
-                       unsigned readers, RawResult& result) {
+                       ReaderBudget& readers, RawResult& result) {
     file.PreferLargePieces();
     char* const data = workspace.Block(kHoldInMemory);
     if (data == nullptr) {
@@ -389,7 +390,7 @@ char* Workspace::Block(std::size_t size) {
 }
 
 InputResult HashInput(const std::string& name, const Selection& selection, Workspace& workspace,
-                      unsigned readers, StreamTurn& turn, RawResult& result) {
+                      ReaderBudget& readers, StreamTurn& turn, RawResult& result) {
     const TurnGuard guard(turn);
     InputFile file;
     const InputResult opened = file.Open(name);

@@ -13,6 +13,7 @@
 #include "Functions.hpp"
 #include "InputFile.hpp"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -49,9 +50,31 @@ protected:
     ~StreamTurn() = default;
 };
 
-// Hashes all of `name` ("-" is standard input) into `result`.  Up to
-// `readers` more threads may read ahead in a large regular file.
+// The helper threads that may read ahead in large files, shared by all the
+// jobs: they come from jobs that have nothing else to do, and what they hold
+// stays bounded by the jobs.
+class ReaderBudget {
+public:
+    explicit ReaderBudget(unsigned count) : left_(count) {}
+    // Up to `wanted` of them, maybe none.
+    unsigned Take(unsigned wanted) {
+        unsigned left = left_.load();
+        for (;;) {
+            const unsigned taken = left < wanted ? left : wanted;
+            if (taken == 0 || left_.compare_exchange_weak(left, left - taken)) {
+                return taken;
+            }
+        }
+    }
+    void Give(unsigned count) { left_ += count; }
+
+private:
+    std::atomic<unsigned> left_;
+};
+
+// Hashes all of `name` ("-" is standard input) into `result`, with helper
+// threads from `readers` for a large regular file.
 InputResult HashInput(const std::string& name, const Selection& selection, Workspace& workspace,
-                      unsigned readers, StreamTurn& turn, RawResult& result);
+                      ReaderBudget& readers, StreamTurn& turn, RawResult& result);
 
 } // namespace ostrandsum

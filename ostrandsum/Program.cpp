@@ -103,7 +103,7 @@ struct HashOutcome {
 };
 
 HashOutcome HashOne(const std::string& name, const Selection& selection, Workspace& workspace,
-                    unsigned readers, StreamTurn& turn) {
+                    ReaderBudget& readers, StreamTurn& turn) {
     HashOutcome outcome;
     try {
         RawResult raw;
@@ -115,12 +115,6 @@ HashOutcome HashOne(const std::string& name, const Selection& selection, Workspa
         outcome.input = {InputStatus::Failed, kNoMemory};
     }
     return outcome;
-}
-
-// Writes out what standard output holds, so that each line shows as soon as
-// it is known, into a pipe too.
-void WriteOutNow() {
-    FlushOutput();
 }
 
 std::string ResultLine(const Options& options, const std::string& name, const HexDigest& digest) {
@@ -142,7 +136,7 @@ std::string ResultLine(const Options& options, const std::string& name, const He
 
 int HashFiles(const Options& options) {
     const std::vector<std::string>& files = options.files;
-    const unsigned readers = SpareThreads(options.jobs, files.size());
+    ReaderBudget readers(SpareThreads(options.jobs, files.size()));
     bool all_read = true;
     std::size_t next = 0;
     // The names are held already: every one may be in flight.
@@ -166,7 +160,8 @@ int HashFiles(const Options& options) {
             }
             return WriteOut(ResultLine(options, files[i], outcome.digest));
         },
-        WriteOutNow);
+        // Each line shows as soon as it is known, into a pipe too.
+        FlushOutput);
     return all_read ? 0 : 1;
 }
 
@@ -269,13 +264,14 @@ private:
             item.kind = parsed.kind;
             item.entry = std::move(parsed.entry);
             if (item.kind == LineKind::Entry) {
-                Settle(item);
+                Resolve(item);
             }
             return true;
         }
     }
 
-    void Settle(CheckItem& item) const {
+    // The function and name a parsed entry stands for.
+    void Resolve(CheckItem& item) const {
         std::string& name = item.entry.name;
         // A name is a C string to the system: it ends at a NUL.
         name.resize(std::min(name.size(), name.find('\0')));
@@ -311,7 +307,7 @@ bool CheckList(const Options& options, const std::string& list) {
     }
     ListSource source(file, list, options.selection);
     const bool status_only = options.report == Report::Status;
-    const unsigned readers = options.jobs > 1 ? options.jobs - 1 : 0;
+    ReaderBudget readers(options.jobs - 1);
     std::size_t malformed = 0;
     std::size_t unreadable = 0;
     std::size_t mismatched = 0;
@@ -358,7 +354,8 @@ bool CheckList(const Options& options, const std::string& list) {
             return status_only || options.report == Report::Quiet ||
                    WriteOut(CheckedName(name) + ": OK\n");
         },
-        WriteOutNow);
+        // Each line shows as soon as it is known, into a pipe too.
+        FlushOutput);
     if (!source.failure().empty()) {
         ReportInputError(list, source.failure());
         return false;

@@ -16,6 +16,8 @@ preset's build:
                        cannot be preloaded
   OSTRANDSUM_LARGE     1 where inputs of gigabytes are tested (optimised
                        builds), else 0
+  OSTRANDSUM_SANITIZED 1 in a build with sanitizers, whose runtime cannot run
+                       under limits of address space and threads, else 0
 """
 
 import hashlib
@@ -48,6 +50,9 @@ CHANGE = os.environ.get("OSTRANDSUM_CHANGE",
 CHANGE = CHANGE if CHANGE and os.path.exists(CHANGE) else ""
 WORK = os.environ.get("OSTRANDSUM_WORK", tempfile.gettempdir())
 LARGE = os.environ.get("OSTRANDSUM_LARGE", "1") == "1"
+SANITIZED = os.environ.get("OSTRANDSUM_SANITIZED", "0") == "1"
+limits_untestable = unittest.skipIf(SANITIZED, "the sanitizers' runtime needs address space "
+                                    "and a thread of its own")
 ENV = dict(os.environ, LC_ALL="C.UTF-8")
 
 
@@ -543,6 +548,7 @@ class Streams(Folder):
         child.wait()
         self.fail("the program did not end in time")
 
+    @limits_untestable
     def test_an_endless_device_in_bounded_memory(self):
         # /dev/zero goes on into a temporary file, in constant memory, until
         # that cannot grow (here a file-size limit); under a limit of address
@@ -602,6 +608,7 @@ class Streams(Folder):
         os.chmod(self.dir, 0o755)
         return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 
+    @limits_untestable
     def test_threads_that_cannot_be_started(self):
         # No more processes for the user (root is not held to the limit):
         # no thread can be started, and the program does the work alone.
@@ -622,6 +629,7 @@ class Streams(Folder):
                 self.assertEqual(done.stdout.decode(), expected if args == names else
                                  "small: OK\nbig: OK\nother: OK\n")
 
+    @limits_untestable
     def test_little_address_space(self):
         # Under tight limits of address space some threads or buffers cannot
         # be had: fewer threads, or an error line for that input; never an
