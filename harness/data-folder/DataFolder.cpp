@@ -161,7 +161,7 @@ bool ReadyStands(const Folder& folder, const Paths& paths) {
 // Removes a scratch folder that holds nothing but generated files and whose
 // claim this run holds.  A folder that holds anything else is no scratch
 // folder of this program and stays whole.
-void RemoveScratchFolder(const Folder& location, const fs::path& name, const Folder& scratch) {
+void RemoveScratchFolder(const Folder& location, const fs::path& name, Folder& scratch) {
     std::vector<fs::path> names;
     if (platform::ListNames(scratch, names) != 0) {
         return;
@@ -206,7 +206,7 @@ void Sweep(const Folder& location, const Paths& paths) {
 
 // Moves the generated files of the claimed ready folder into the data folder
 // and removes it; a name that is taken there keeps what it has.
-void CompleteMove(const Folder& folder, const Folder& ready, const Paths& paths) {
+void CompleteMove(const Folder& folder, Folder& ready, const Paths& paths) {
     std::vector<fs::path> names;
     if (const Status status = platform::ListNames(ready, names); status != 0) {
         RaiseCannotWriteFolder(paths, platform::Reason(status));
@@ -226,7 +226,9 @@ void CompleteMove(const Folder& folder, const Folder& ready, const Paths& paths)
         }
     }
     platform::SyncFolder(folder);
-    if (const Status status = platform::RemoveFolder(folder, paths.ready, ready); status != 0) {
+    // Missing: its mover removed it between this run's opening and claim.
+    if (const Status status = platform::RemoveFolder(folder, paths.ready, ready);
+        status != 0 && !platform::IsMissing(status)) {
         RaiseCannotWriteFolder(paths, "cannot remove " + QuotedName(paths.ready) + ": " +
                                           platform::Reason(status));
     }
@@ -238,8 +240,8 @@ void SettleMoves(const Folder& folder, const Paths& paths, Clock::time_point dea
     while (ReadyStands(folder, paths)) {
         Folder ready;
         const Status opened = platform::OpenOwnFolder(folder, paths.ready, ready);
-        if (platform::IsMissing(opened)) {
-            continue;
+        if (platform::IsMissing(opened) && Clock::now() < deadline) {
+            continue; // gone between the look and the opening
         }
         if (opened != 0) {
             // Not this user's: no set of this user's is being moved in.
