@@ -153,9 +153,11 @@ std::vector<fs::path> DataFileNames(const Folder& folder) {
     return names;
 }
 
+// Whether a ready folder of this user's stands in the data folder.  An entry
+// of another kind under that name is no set of this user's.
 bool ReadyStands(const Folder& folder, const Paths& paths) {
-    EntryKind kind = EntryKind::Missing;
-    return platform::KindOf(folder, paths.ready, kind) != 0 || kind != EntryKind::Missing;
+    Folder ready;
+    return platform::OpenOwnFolder(folder, paths.ready, ready) == 0;
 }
 
 // Removes a scratch folder that holds nothing but generated files and whose
@@ -237,15 +239,10 @@ void CompleteMove(const Folder& folder, Folder& ready, const Paths& paths) {
 // Returns once no ready folder of this user's stands in the data folder:
 // one whose mover is gone is completed, one of a live mover waited for.
 void SettleMoves(const Folder& folder, const Paths& paths, Clock::time_point deadline) {
-    while (ReadyStands(folder, paths)) {
+    for (;;) {
         Folder ready;
-        const Status opened = platform::OpenOwnFolder(folder, paths.ready, ready);
-        if (platform::IsMissing(opened) && Clock::now() < deadline) {
-            continue; // gone between the look and the opening
-        }
-        if (opened != 0) {
-            // Not this user's: no set of this user's is being moved in.
-            return;
+        if (platform::OpenOwnFolder(folder, paths.ready, ready) != 0) {
+            return; // none, or none of this user's
         }
         platform::Claim claim;
         const Status taken = claim.Take(ready);
@@ -564,6 +561,11 @@ bool GeneratedSetWriter::Publish() {
             state.Withdraw();
             return false;
         }
+        if (Clock::now() >= deadline) {
+            RaiseCannotWriteFolder(paths, "something that is no set being moved in stands under " +
+                                              QuotedName(paths.ready));
+        }
+        std::this_thread::sleep_for(kPollInterval);
     }
     state.underReadyName = true;
     if (!DataFileNames(state.folder).empty()) {
