@@ -255,6 +255,10 @@ TEST_F(AnotherUser, SwappingTheScratchFolderForALinkRemovesNothingOfTheRunners) 
     if (geteuid() != 0) {
         GTEST_SKIP() << "making the runner and the intruder as two users of their own needs root";
     }
+    if (ProgramCommand().size() > 1) {
+        GTEST_SKIP() << "under a user-mode emulator a child forked by the test can stall before it "
+                        "runs; the native build runs this case";
+    }
     const TestUser runner("run");
     const TestUser intruder("int");
     if (!runner.Made() || !intruder.Made()) {
