@@ -153,15 +153,17 @@ std::vector<fs::path> DataFileNames(const Folder& folder) {
     return names;
 }
 
+// Whether a ready folder of this user's stands in the data folder.  An entry
+// of another kind under that name is no set of this user's.
 bool ReadyStands(const Folder& folder, const Paths& paths) {
-    EntryKind kind = EntryKind::Missing;
-    return platform::KindOf(folder, paths.ready, kind) != 0 || kind != EntryKind::Missing;
+    Folder ready;
+    return platform::OpenOwnFolder(folder, paths.ready, ready) == 0;
 }
 
 // Removes a scratch folder that holds nothing but generated files and whose
 // claim this run holds.  A folder that holds anything else is no scratch
 // folder of this program and stays whole.
-void RemoveScratchFolder(const Folder& location, const fs::path& name, const Folder& scratch) {
+void RemoveScratchFolder(const Folder& location, const fs::path& name, Folder& scratch) {
     std::vector<fs::path> names;
     if (platform::ListNames(scratch, names) != 0) {
         return;
@@ -206,7 +208,7 @@ void Sweep(const Folder& location, const Paths& paths) {
 
 // Moves the generated files of the claimed ready folder into the data folder
 // and removes it; a name that is taken there keeps what it has.
-void CompleteMove(const Folder& folder, const Folder& ready, const Paths& paths) {
+void CompleteMove(const Folder& folder, Folder& ready, const Paths& paths) {
     std::vector<fs::path> names;
     if (const Status status = platform::ListNames(ready, names); status != 0) {
         RaiseCannotWriteFolder(paths, platform::Reason(status));
@@ -226,7 +228,9 @@ void CompleteMove(const Folder& folder, const Folder& ready, const Paths& paths)
         }
     }
     platform::SyncFolder(folder);
-    if (const Status status = platform::RemoveFolder(folder, paths.ready, ready); status != 0) {
+    // Missing: its mover removed it between this run's opening and claim.
+    if (const Status status = platform::RemoveFolder(folder, paths.ready, ready);
+        status != 0 && !platform::IsMissing(status)) {
         RaiseCannotWriteFolder(paths, "cannot remove " + QuotedName(paths.ready) + ": " +
                                           platform::Reason(status));
     }
@@ -235,15 +239,10 @@ void CompleteMove(const Folder& folder, const Folder& ready, const Paths& paths)
 // Returns once no ready folder of this user's stands in the data folder:
 // one whose mover is gone is completed, one of a live mover waited for.
 void SettleMoves(const Folder& folder, const Paths& paths, Clock::time_point deadline) {
-    while (ReadyStands(folder, paths)) {
+    for (;;) {
         Folder ready;
-        const Status opened = platform::OpenOwnFolder(folder, paths.ready, ready);
-        if (platform::IsMissing(opened)) {
-            continue;
-        }
-        if (opened != 0) {
-            // Not this user's: no set of this user's is being moved in.
-            return;
+        if (platform::OpenOwnFolder(folder, paths.ready, ready) != 0) {
+            return; // none, or none of this user's
         }
         platform::Claim claim;
         const Status taken = claim.Take(ready);
@@ -562,6 +561,11 @@ bool GeneratedSetWriter::Publish() {
             state.Withdraw();
             return false;
         }
+        if (Clock::now() >= deadline) {
+            RaiseCannotWriteFolder(paths, "something that is no set being moved in stands under " +
+                                              QuotedName(paths.ready));
+        }
+        std::this_thread::sleep_for(kPollInterval);
     }
     state.underReadyName = true;
     if (!DataFileNames(state.folder).empty()) {

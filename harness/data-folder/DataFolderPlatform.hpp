@@ -55,6 +55,7 @@ public:
     Folder& operator=(const Folder&) = delete;
 
     bool IsOpen() const;
+    void Close() { *this = Folder(); }
     const std::filesystem::path& Path() const { return FPath; }
 
 private:
@@ -126,9 +127,10 @@ Status WriteNewFile(const Folder& folder, const std::filesystem::path& name, con
 // Removes the file `name` of `folder` (a link of that name, never its target).
 Status RemoveFile(const Folder& folder, const std::filesystem::path& name);
 
-// Removes the empty folder `name` of `parent` if it is still `expected`.
-Status RemoveFolder(const Folder& parent, const std::filesystem::path& name,
-                    const Folder& expected);
+// Removes the empty folder `name` of `parent` if it is still `expected`,
+// which it closes first (Windows removes a folder only once no handle of it
+// is open).
+Status RemoveFolder(const Folder& parent, const std::filesystem::path& name, Folder& expected);
 
 // Renames the file `fromName` of `from` to `toName` of `to` unless that
 // name exists: never replaces anything.

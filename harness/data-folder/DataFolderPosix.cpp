@@ -403,7 +403,7 @@ Status RemoveFile(const Folder& folder, const fs::path& name) {
     return unlinkat(Fd(folder), name.c_str(), 0) == 0 ? 0 : errno;
 }
 
-Status RemoveFolder(const Folder& parent, const fs::path& name, const Folder& expected) {
+Status RemoveFolder(const Folder& parent, const fs::path& name, Folder& expected) {
     struct stat named {};
     struct stat opened {};
     if (fstatat(Fd(parent), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -413,6 +413,7 @@ Status RemoveFolder(const Folder& parent, const fs::path& name, const Folder& ex
     if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
         return kNotOurs;
     }
+    expected.Close();
     return unlinkat(Fd(parent), name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 

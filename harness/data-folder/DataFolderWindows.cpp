@@ -489,7 +489,7 @@ Status RemoveFile(const Folder& folder, const fs::path& name) {
     return DeleteFileW((folder.Path() / name).c_str()) != 0 ? 0 : LastError();
 }
 
-Status RemoveFolder(const Folder& parent, const fs::path& name, const Folder& expected) {
+Status RemoveFolder(const Folder& parent, const fs::path& name, Folder& expected) {
     const fs::path path = parent.Path() / name;
     {
         const OwnedHandle named(OpenFolderHandle(path, false));
@@ -508,6 +508,7 @@ Status RemoveFolder(const Folder& parent, const fs::path& name, const Folder& ex
             return kNotOurs;
         }
     }
+    expected.Close();
     return RemoveDirectoryW(path.c_str()) != 0 ? 0 : LastError();
 }
 

@@ -278,6 +278,10 @@ std::vector<std::string> TwoSpellings(const fs::path& folder) {
 // another spelling of it: one whole set ends up there, the one whose writer
 // says it published it.
 TEST_F(InWorkingFolder, TwoSpellingsOfOneFolderPublishOneWholeSet) {
+#if defined(OSTRAND_TESTS_UNDER_USER_MODE_EMULATOR)
+    GTEST_SKIP() << "threads started under a user-mode emulator can stall before they run; the "
+                    "native and the Windows builds run this case";
+#endif
     const std::vector<std::string> spellings = TwoSpellings("data");
     RecordProperty("spellings", spellings[0] + " " + spellings[1]);
     constexpr int kRounds = 12;

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-namespace harness::e2e {
+namespace harness::process_tests {
 
 struct EntrySnapshot {
     std::string kind;                          // "file", "folder", "link", "fifo", "other"
@@ -28,4 +28,4 @@ using FolderSnapshot = std::map<std::string, EntrySnapshot>;
 
 FolderSnapshot SnapshotOf(const std::filesystem::path& folder);
 
-} // namespace harness::e2e
+} // namespace harness::process_tests

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace harness::e2e {
+namespace harness::process_tests {
 
 using Lines = std::vector<std::string>;
 
@@ -35,4 +35,4 @@ std::string MismatchOf(const Lines& lines, const Lines& patterns);
 // A regular expression that matches `text` literally.
 std::string Literal(const std::string& text);
 
-} // namespace harness::e2e
+} // namespace harness::process_tests

@@ -27,7 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace faults {
+namespace harness::process_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -205,7 +205,7 @@ TEST_F(HarnessUnderFault, DataFileSwappedWithAFifoNeverHoldsUpARun) {
         options.deadline = std::chrono::seconds(10);
         const ChildResult swapped = RunChild(options);
         ExpectEndedNormally(swapped);
-        const Lines lines = harness::e2e::SplitLines(swapped.output);
+        const Lines lines = SplitLines(swapped.output);
         if (swapped.exitCode == 0) {
             ++loaded;
             ExpectReport(swapped, WholeReport(), 0);
@@ -292,4 +292,4 @@ TEST_F(HarnessUnderFault, ScratchLikeEntriesStayUnlessLeftOverByAGoneGenerator) 
 }
 
 } // namespace
-} // namespace faults
+} // namespace harness::process_tests

@@ -17,7 +17,7 @@
 
 #include <sys/stat.h>
 
-namespace faults {
+namespace harness::process_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,9 +40,8 @@ TEST_F(HarnessUnderFault, DataFolderPathTakenByAFileLeavesTheBlocksUnsaved) {
     WriteFile(DataFolder(), "a file where the data folder would be\n");
     const FolderSnapshot before = SnapshotOf(work_);
 
-    const Lines patterns = harness::e2e::ReportHeadPatterns(kPassedReferenceTest, kSeparator) +
-                           Lines{"[^#\\s].*"} +
-                           harness::e2e::PerformanceReportPatterns(kSeparator) +
+    const Lines patterns = ReportHeadPatterns(kPassedReferenceTest, kSeparator) +
+                           Lines{"[^#\\s].*"} + PerformanceReportPatterns(kSeparator) +
                            Lines{"", Literal("Finished. Press ENTER to exit...")};
     ExpectReport(Run(), patterns, 0);
     EXPECT_EQ(SnapshotOf(work_), before);
@@ -70,7 +69,7 @@ TEST_F(HarnessUnderFault, DiskFullWhileGeneratingSavesNothing) {
         const ChildResult full = Run();
         std::smatch failed;
         const std::regex errorLine("[A-Za-z_][A-Za-z0-9_]*: .*\\b([0-9]+)\\.cht.*");
-        const Lines lines = harness::e2e::SplitLines(full.output);
+        const Lines lines = SplitLines(full.output);
         ASSERT_GE(lines.size(), 2u) << full.output;
         ASSERT_TRUE(std::regex_match(lines[lines.size() - 2], failed, errorLine)) << full.output;
         EXPECT_GT(std::stoi(failed[1]), 0);
@@ -172,4 +171,4 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BrokenStandardOutput,
                          });
 
 } // namespace
-} // namespace faults
+} // namespace harness::process_tests

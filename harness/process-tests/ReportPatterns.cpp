@@ -6,7 +6,7 @@
 #include <regex>
 #include <sstream>
 
-namespace harness::e2e {
+namespace harness::process_tests {
 namespace {
 
 constexpr const char* kPassLabels[] = {
@@ -90,4 +90,4 @@ std::string MismatchOf(const Lines& lines, const Lines& patterns) {
     return {};
 }
 
-} // namespace harness::e2e
+} // namespace harness::process_tests

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <system_error>
 
-namespace faults {
+namespace harness::process_tests {
 
 namespace fs = std::filesystem;
 
@@ -27,12 +27,12 @@ std::string ErrorLineNaming(const std::string& fileName) {
 }
 
 Lines HandlerReportNaming(const std::string& fileName) {
-    return harness::e2e::ReportHeadPatterns(kPassedReferenceTest, kSeparator) +
+    return ReportHeadPatterns(kPassedReferenceTest, kSeparator) +
            Lines{ErrorLineNaming(fileName), kAbortLine};
 }
 
 Lines WholeReport() {
-    return harness::e2e::WholeReportPatterns(kPassedReferenceTest, kSeparator);
+    return WholeReportPatterns(kPassedReferenceTest, kSeparator);
 }
 
 std::string WhyNotAGeneratedBlock(const EntrySnapshot& entry) {
@@ -109,8 +109,7 @@ ChildResult HarnessUnderFault::Run(StandardOutput output) const {
 }
 
 void HarnessUnderFault::ExpectReport(const ChildResult& run, const Lines& patterns, int exitCode) {
-    EXPECT_EQ(harness::e2e::MismatchOf(harness::e2e::SplitLines(run.output), patterns), "")
-        << run.output;
+    EXPECT_EQ(MismatchOf(SplitLines(run.output), patterns), "") << run.output;
     EXPECT_EQ(run.exitCode, exitCode);
 }
 
@@ -156,4 +155,4 @@ std::string HarnessUnderFault::WhyNotOneGeneratedSet(const FolderSnapshot& other
     return WhyNotGeneratedBlocks(SnapshotOf(DataFolder()), kGeneratedBlocks, {});
 }
 
-} // namespace faults
+} // namespace harness::process_tests

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace harness::e2e {
+namespace harness::process_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,4 +66,4 @@ FolderSnapshot SnapshotOf(const fs::path& folder) {
     return snapshot;
 }
 
-} // namespace harness::e2e
+} // namespace harness::process_tests

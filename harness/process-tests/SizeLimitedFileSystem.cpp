@@ -6,7 +6,7 @@
 
 #include <sys/mount.h>
 
-namespace faults {
+namespace harness::process_tests {
 
 SizeLimitedFileSystem::SizeLimitedFileSystem(const std::filesystem::path& folder, std::size_t bytes)
     : folder_(folder) {
@@ -29,4 +29,4 @@ void SizeLimitedFileSystem::Unmount() {
     }
 }
 
-} // namespace faults
+} // namespace harness::process_tests

@@ -2,10 +2,10 @@
 // A harness program run as a process, in a fresh working folder, with
 // standard input at its end: its whole report, its exit code and the data
 // folder it leaves behind.
+#include "ChildProcess.hpp"
 #include "FolderSnapshot.hpp"
 #include "ProgramUnderTest.hpp"
 #include "ReportPatterns.hpp"
-#include "RunProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -31,7 +32,7 @@
 #include <windows.h>
 #endif
 
-namespace harness::e2e {
+namespace harness::process_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,11 +43,6 @@ const fs::path kDataFolder = "TovelaPerfTestData";
 // Windows the separator comes from the user's settings, which are taken to
 // give one as well.
 const std::string kSeparator = ".";
-#if defined(_WIN32)
-const std::string kCLocale;
-#else
-const std::string kCLocale = "LC_ALL=C ";
-#endif
 
 const Lines kPassedReferenceTest = {Literal("UnitTest: OK")};
 
@@ -69,13 +65,20 @@ protected:
         fs::remove_all(FWorkFolder, ignored);
     }
 
-    static std::string Program() { return ShellQuoted(ProgramUnderTest().Path.string()); }
+    // The program in the working folder, in the locale `locale` (POSIX).
+    static ChildOptions ProgramOptions(const std::string& locale = "C") {
+        ChildOptions options;
+        options.command = ProgramCommand();
+        options.workingFolder = fs::current_path();
+        options.locale = locale;
+        return options;
+    }
 
-    static TProcessResult RunInCLocale() { return RunProcess(kCLocale + Program()); }
+    static ChildResult RunInCLocale() { return RunChild(ProgramOptions()); }
 
-    static void ExpectReport(const TProcessResult& run, const Lines& patterns) {
-        EXPECT_EQ(MismatchOf(SplitLines(run.Output), patterns), "");
-        EXPECT_EQ(run.ErrorOutput, "");
+    static void ExpectReport(const ChildResult& run, const Lines& patterns) {
+        EXPECT_EQ(MismatchOf(SplitLines(run.output), patterns), "");
+        EXPECT_EQ(run.errorOutput, "");
     }
 
     fs::path FPreviousFolder;
@@ -83,9 +86,9 @@ protected:
 };
 
 TEST_F(HashBenchProgram, FirstRunPrintsTheWholeReportAndMakesTheDataFolder) {
-    const TProcessResult run = RunInCLocale();
+    const ChildResult run = RunInCLocale();
     ExpectReport(run, WholeReportPatterns(kPassedReferenceTest, kSeparator));
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.exitCode, 0);
 
     std::map<std::string, bool> dataFiles;
     for (const fs::directory_entry& entry : fs::directory_iterator(kDataFolder)) {
@@ -99,13 +102,13 @@ TEST_F(HashBenchProgram, FirstRunPrintsTheWholeReportAndMakesTheDataFolder) {
 }
 
 TEST_F(HashBenchProgram, SecondRunLoadsTheSameFilesUnchanged) {
-    ASSERT_EQ(RunInCLocale().ExitCode, 0);
+    ASSERT_EQ(RunInCLocale().exitCode, 0);
     const FolderSnapshot before = SnapshotOf(kDataFolder);
     ASSERT_EQ(before.size(), 256u);
 
-    const TProcessResult second = RunInCLocale();
+    const ChildResult second = RunInCLocale();
     ExpectReport(second, WholeReportPatterns(kPassedReferenceTest, kSeparator));
-    EXPECT_EQ(second.ExitCode, 0);
+    EXPECT_EQ(second.exitCode, 0);
     EXPECT_TRUE(SnapshotOf(kDataFolder) == before);
 }
 
@@ -141,19 +144,21 @@ private:
 TEST_F(HashBenchProgram, UnreadableDataFileEndsTheRunThroughTheHandler) {
     fs::create_directory(kDataFolder);
     const TUnreadableDataFile unreadable(kDataFolder / "x.cht");
-    const TProcessResult run = RunInCLocale();
+    const ChildResult run = RunInCLocale();
     Lines patterns = ReportHeadPatterns(kPassedReferenceTest, kSeparator);
     patterns.push_back("[A-Za-z_][A-Za-z0-9_]*: .*x\\.cht.*");
     patterns.push_back(Literal("Abortet by ERROR. Press ENTER to exit..."));
     ExpectReport(run, patterns);
-    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.exitCode, 1);
 }
 
 #if !defined(_WIN32)
 TEST_F(HashBenchProgram, FullOutputDeviceGivesAFailingExitCode) {
-    const TProcessResult run = RunProcess(kCLocale + Program() + " > /dev/full");
-    EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.ErrorOutput, "");
+    ChildOptions options = ProgramOptions();
+    options.output = StandardOutput::Full;
+    const ChildResult run = RunChild(options);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errorOutput, "");
 }
 
 bool LocaleIsInstalled(const char* name) {
@@ -181,10 +186,9 @@ TEST_P(HashBenchProgramInLocale, ShowsItsDecimalSeparatorWholeInEveryTime) {
     if (!LocaleIsInstalled(GetParam().Locale)) {
         GTEST_SKIP() << GetParam().Locale << " is not installed and could not be made";
     }
-    const TProcessResult run =
-        RunProcess(std::string("LC_ALL=") + GetParam().Locale + " " + Program());
+    const ChildResult run = RunChild(ProgramOptions(GetParam().Locale));
     ExpectReport(run, WholeReportPatterns(kPassedReferenceTest, GetParam().Separator));
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.exitCode, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, HashBenchProgramInLocale,
@@ -218,7 +222,7 @@ std::string SystemMessageForATakenName() {
 
 TEST_F(HashBenchProgram, DataFolderThatCannotBeMadeGivesTheSystemsMessage) {
     std::ofstream(kDataFolder, std::ios::binary) << "a file where the data folder would be";
-    const TProcessResult run = RunInCLocale();
+    const ChildResult run = RunInCLocale();
     Lines patterns = ReportHeadPatterns(kPassedReferenceTest, kSeparator);
     patterns.push_back(Literal(SystemMessageForATakenName()));
     for (const std::string& line : PerformanceReportPatterns(kSeparator)) {
@@ -227,7 +231,7 @@ TEST_F(HashBenchProgram, DataFolderThatCannotBeMadeGivesTheSystemsMessage) {
     patterns.push_back("");
     patterns.push_back(Literal("Finished. Press ENTER to exit..."));
     ExpectReport(run, patterns);
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(fs::is_regular_file(kDataFolder));
 }
 
@@ -256,19 +260,19 @@ TEST_P(HashBenchProgramWithName, LoadsTheDataFileAndPrintsItsName) {
     const FolderSnapshot before = SnapshotOf(kDataFolder);
     ASSERT_EQ(before.size(), 1u);
 
-    const TProcessResult loaded = RunInCLocale();
+    const ChildResult loaded = RunInCLocale();
     ExpectReport(loaded, WholeReportPatterns(kPassedReferenceTest, kSeparator));
-    EXPECT_EQ(loaded.ExitCode, 0);
+    EXPECT_EQ(loaded.exitCode, 0);
     EXPECT_TRUE(SnapshotOf(kDataFolder) == before);
 
     fs::remove(file);
     const TUnreadableDataFile unreadable(file);
-    const TProcessResult refused = RunInCLocale();
+    const ChildResult refused = RunInCLocale();
     Lines patterns = ReportHeadPatterns(kPassedReferenceTest, kSeparator);
     patterns.push_back("[A-Za-z_][A-Za-z0-9_]*: .*" + Literal(Utf8(GetParam().Name)) + "\": .+");
     patterns.push_back(Literal("Abortet by ERROR. Press ENTER to exit..."));
     ExpectReport(refused, patterns);
-    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_EQ(refused.exitCode, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -305,9 +309,9 @@ TEST_P(HashBenchProgramBesidePlanted, GeneratesTheSetAndLeavesTheEntryAlone) {
     }
     const FolderSnapshot before = SnapshotOf(".");
 
-    const TProcessResult run = RunInCLocale();
+    const ChildResult run = RunInCLocale();
     ExpectReport(run, WholeReportPatterns(kPassedReferenceTest, kSeparator));
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.exitCode, 0);
     FolderSnapshot after = SnapshotOf(".");
     for (const auto& [name, entry] : before) {
         EXPECT_TRUE(after.count(name) == 1 && after[name] == entry) << name << " changed";
@@ -330,45 +334,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.What); });
 
 // Starts `count` runs of the program at once in the C locale and waits for
-// them all.  On Windows each from a thread of its own; elsewhere from one
-// shell, so that no thread runs beside a starting process (which can stall
-// it under a user-mode emulator).
-std::vector<TProcessResult> RunTogether(int count) {
-    std::vector<TProcessResult> runs(static_cast<std::size_t>(count));
-#if defined(_WIN32)
-    std::vector<std::thread> starters;
-    for (TProcessResult& run : runs) {
-        starters.emplace_back(
-            [&run] { run = RunProcess(kCLocale + ShellQuoted(ProgramUnderTest().Path.string())); });
-    }
-    for (std::thread& starter : starters) {
-        starter.join();
-    }
-#else
-    const auto ReadFile = [](const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    std::string command;
+// them all.
+std::vector<ChildResult> RunTogether(int count) {
+    ChildOptions options;
+    options.command = ProgramCommand();
+    options.workingFolder = fs::current_path();
+    std::vector<std::unique_ptr<RunningChild>> children;
     for (int i = 0; i < count; ++i) {
-        const std::string n = std::to_string(i);
-        command += "{ " + kCLocale + ShellQuoted(ProgramUnderTest().Path.string()) +
-                   " </dev/null >together-out-" + n + " 2>together-err-" + n +
-                   "; echo $? >together-code-" + n + "; } & ";
+        children.push_back(std::make_unique<RunningChild>(options));
     }
-    RunProcess(command + "wait");
-    for (int i = 0; i < count; ++i) {
-        const std::string n = std::to_string(i);
-        TProcessResult& run = runs[static_cast<std::size_t>(i)];
-        run.Output = ReadFile("together-out-" + n);
-        run.ErrorOutput = ReadFile("together-err-" + n);
-        const std::string code = ReadFile("together-code-" + n);
-        run.ExitCode = code.empty() ? -1 : std::stoi(code);
-        for (const char* kind : {"out-", "err-", "code-"}) {
-            fs::remove("together-" + std::string(kind) + n);
-        }
+    std::vector<ChildResult> runs;
+    for (const auto& child : children) {
+        runs.push_back(child->Wait());
     }
-#endif
     return runs;
 }
 
@@ -380,10 +358,10 @@ TEST_F(HashBenchProgram, ProgramsStartedTogetherLeaveOneWholeSet) {
     for (int round = 1; round <= kRounds && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         fs::remove_all(kDataFolder);
-        const std::vector<TProcessResult> runs = RunTogether(kPrograms);
-        for (const TProcessResult& run : runs) {
+        const std::vector<ChildResult> runs = RunTogether(kPrograms);
+        for (const ChildResult& run : runs) {
             ExpectReport(run, WholeReportPatterns(kPassedReferenceTest, kSeparator));
-            EXPECT_EQ(run.ExitCode, 0);
+            EXPECT_EQ(run.exitCode, 0);
         }
         const FolderSnapshot folder = SnapshotOf(kDataFolder);
         EXPECT_EQ(folder.size(), 256u);
@@ -405,12 +383,19 @@ TEST_F(HashBenchProgram, ProgramsStartedTogetherLeaveOneWholeSet) {
 class SharedLibraryProgram : public HashBenchProgram {};
 
 TEST_F(SharedLibraryProgram, DoesNotStartWithoutTheLibraryBesideIt) {
-    const fs::path alone = FWorkFolder / "alone" / ProgramUnderTest().Path.filename();
+    const fs::path alone = FWorkFolder / "alone" / ProgramPath().filename();
     fs::create_directory(alone.parent_path());
-    fs::copy_file(ProgramUnderTest().Path, alone);
-    const TProcessResult run = RunProcess(ShellQuoted(alone.string()));
-    EXPECT_EQ(run.Output, "");
-    EXPECT_NE(run.ExitCode, 0);
+    fs::copy_file(ProgramPath(), alone);
+    ChildOptions options = ProgramOptions();
+    options.command = {alone.string()};
+    ChildResult run;
+    try {
+        run = RunChild(options);
+    } catch (const std::runtime_error&) {
+        // The system refused to start it: as good as a start that failed.
+    }
+    EXPECT_EQ(run.output, "");
+    EXPECT_NE(run.exitCode, 0);
     EXPECT_FALSE(fs::exists(kDataFolder));
 }
 
@@ -423,10 +408,10 @@ TEST_F(WrongBackendProgram, ReportsEveryMismatchRunsOnAndExitsWithOne) {
     Lines referenceTest(2400, "#[0-9]+: CityHash[A-Za-z0-9.]+ - ERROR: expected 0x[0-9a-f]+, "
                               "but got 0x[0-9a-f]+");
     referenceTest.push_back(Literal("UnitTest: FAIL with 2400 error(s)"));
-    const TProcessResult run = RunInCLocale();
+    const ChildResult run = RunInCLocale();
     ExpectReport(run, WholeReportPatterns(referenceTest, kSeparator));
-    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.exitCode, 1);
 }
 
 } // namespace
-} // namespace harness::e2e
+} // namespace harness::process_tests

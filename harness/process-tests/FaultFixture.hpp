@@ -13,13 +13,7 @@
 #include <filesystem>
 #include <string>
 
-namespace faults {
-
-using harness::e2e::EntrySnapshot;
-using harness::e2e::FolderSnapshot;
-using harness::e2e::Lines;
-using harness::e2e::Literal;
-using harness::e2e::SnapshotOf;
+namespace harness::process_tests {
 
 extern const std::filesystem::path kDataFolder;
 extern const std::string kAbortLine;
@@ -83,4 +77,4 @@ protected:
     std::filesystem::path work_;
 };
 
-} // namespace faults
+} // namespace harness::process_tests

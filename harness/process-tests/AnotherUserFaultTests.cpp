@@ -29,7 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace faults {
+namespace harness::process_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,8 +44,8 @@ const std::string kNotSavedForLink =
 // The report of a run whose blocks are made and timed but not saved, and the
 // one line that says why.
 Lines NotSavedReport(const std::string& line) {
-    return harness::e2e::ReportHeadPatterns(kPassedReferenceTest, kSeparator) +
-           Lines{Literal(line)} + harness::e2e::PerformanceReportPatterns(kSeparator) +
+    return ReportHeadPatterns(kPassedReferenceTest, kSeparator) + Lines{Literal(line)} +
+           PerformanceReportPatterns(kSeparator) +
            Lines{"", Literal("Finished. Press ENTER to exit...")};
 }
 
@@ -255,6 +255,10 @@ TEST_F(AnotherUser, SwappingTheScratchFolderForALinkRemovesNothingOfTheRunners) 
     if (geteuid() != 0) {
         GTEST_SKIP() << "making the runner and the intruder as two users of their own needs root";
     }
+    if (ProgramCommand().size() > 1) {
+        GTEST_SKIP() << "under a user-mode emulator a child forked by the test can stall before it "
+                        "runs; the native build runs this case";
+    }
     const TestUser runner("run");
     const TestUser intruder("int");
     if (!runner.Made() || !intruder.Made()) {
@@ -406,4 +410,4 @@ INSTANTIATE_TEST_SUITE_P(Folders, ReaderHoldsTheLock,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace faults
+} // namespace harness::process_tests

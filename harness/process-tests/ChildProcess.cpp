@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ChildProcess.hpp"
 
+#if !defined(_WIN32)
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -14,8 +15,15 @@
 #include <unistd.h>
 
 extern char** environ;
+#else
+#include <stdexcept>
+#include <thread>
 
-namespace faults {
+#include <windows.h>
+#endif
+
+namespace harness::process_tests {
+#if !defined(_WIN32)
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -77,15 +85,15 @@ struct SpawnSetUp {
     posix_spawnattr_t attributes;
 };
 
-// The environment of ours with LC_ALL=C in place of any LC_ALL.
-std::vector<std::string> ChildEnvironment() {
+// The environment of ours with the child's LC_ALL in place of any LC_ALL.
+std::vector<std::string> ChildEnvironment(const std::string& locale) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (std::strncmp(*entry, "LC_ALL=", 7) != 0) {
             environment.emplace_back(*entry);
         }
     }
-    environment.emplace_back("LC_ALL=C");
+    environment.emplace_back("LC_ALL=" + locale);
     return environment;
 }
 
@@ -152,7 +160,7 @@ struct RunningChild::State {
 
 RunningChild::RunningChild(const ChildOptions& options) : FState(std::make_unique<State>()) {
     std::vector<std::string> arguments = options.command;
-    std::vector<std::string> environment = ChildEnvironment();
+    std::vector<std::string> environment = ChildEnvironment(options.locale);
     const std::vector<char*> argv = Pointers(arguments);
     const std::vector<char*> envp = Pointers(environment);
 
@@ -201,7 +209,7 @@ RunningChild::RunningChild(const ChildOptions& options) : FState(std::make_uniqu
             Fail("getrlimit");
         }
         rlimit limited = previous;
-        limited.rlim_cur = *options.fileSizeLimit;
+        limited.rlim_cur = static_cast<rlim_t>(*options.fileSizeLimit);
         if (setrlimit(RLIMIT_FSIZE, &limited) != 0) {
             Fail("setrlimit");
         }
@@ -224,7 +232,7 @@ RunningChild::~RunningChild() {
     }
 }
 
-pid_t RunningChild::Pid() const {
+ProcessId RunningChild::Pid() const {
     return FState->pid;
 }
 
@@ -264,9 +272,171 @@ ChildResult RunningChild::Wait() {
     return result;
 }
 
+#else
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+    throw std::runtime_error(what + ": error " + std::to_string(GetLastError()));
+}
+
+std::wstring Wide(const std::string& text) {
+    return std::filesystem::path(text).wstring();
+}
+
+// One word of a command line, quoted as the C run-time library splits it.
+std::wstring Quoted(const std::wstring& word) {
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : word) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
+class OwnedHandle {
+public:
+    OwnedHandle() = default;
+    explicit OwnedHandle(HANDLE handle) : FHandle(handle) {}
+    ~OwnedHandle() { Reset(); }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    HANDLE Get() const { return FHandle; }
+    HANDLE* Out() { return &FHandle; }
+    void Reset() {
+        if (FHandle != nullptr && FHandle != INVALID_HANDLE_VALUE) {
+            CloseHandle(FHandle);
+        }
+        FHandle = nullptr;
+    }
+
+private:
+    HANDLE FHandle = nullptr;
+};
+
+// Reads a pipe to its end on a thread of its own.
+class PipeReader {
+public:
+    explicit PipeReader(HANDLE pipe)
+        : FThread([this, pipe] {
+              char buffer[4096];
+              DWORD read = 0;
+              while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) != 0 && read > 0) {
+                  FText.append(buffer, read);
+              }
+          }) {}
+    std::string Finish() {
+        FThread.join();
+        return FText;
+    }
+
+private:
+    std::string FText;
+    std::thread FThread;
+};
+
+std::string WithoutCarriageReturns(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+} // namespace
+
+struct RunningChild::State {
+    OwnedHandle process;
+    OwnedHandle outputRead;
+    OwnedHandle errorRead;
+    ProcessId id = 0;
+    bool waited = false;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+RunningChild::RunningChild(const ChildOptions& options) : FState(std::make_unique<State>()) {
+    if (options.output != StandardOutput::Captured || options.fileSizeLimit) {
+        throw std::runtime_error("only a captured standard output is made on Windows");
+    }
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    OwnedHandle outputWrite;
+    OwnedHandle errorWrite;
+    if (CreatePipe(FState->outputRead.Out(), outputWrite.Out(), &inherited, 1 << 20) == 0 ||
+        CreatePipe(FState->errorRead.Out(), errorWrite.Out(), &inherited, 1 << 16) == 0) {
+        Fail("pipe");
+    }
+    SetHandleInformation(FState->outputRead.Get(), HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(FState->errorRead.Get(), HANDLE_FLAG_INHERIT, 0);
+    OwnedHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherited, OPEN_EXISTING, 0, nullptr));
+    if (input.Get() == INVALID_HANDLE_VALUE) {
+        Fail("NUL");
+    }
+    std::wstring commandLine;
+    for (const std::string& word : options.command) {
+        commandLine += (commandLine.empty() ? L"" : L" ") + Quoted(Wide(word));
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.Get();
+    startup.hStdOutput = outputWrite.Get();
+    startup.hStdError = errorWrite.Get();
+    PROCESS_INFORMATION started{};
+    const std::wstring folder = options.workingFolder.wstring();
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       folder.empty() ? nullptr : folder.c_str(), &startup, &started) == 0) {
+        Fail("cannot start " + options.command.front());
+    }
+    CloseHandle(started.hThread);
+    *FState->process.Out() = started.hProcess;
+    FState->id = started.dwProcessId;
+    FState->deadline = std::chrono::steady_clock::now() + options.deadline;
+}
+
+RunningChild::~RunningChild() {
+    if (!FState->waited) {
+        TerminateProcess(FState->process.Get(), 1);
+        WaitForSingleObject(FState->process.Get(), INFINITE);
+    }
+}
+
+ProcessId RunningChild::Pid() const {
+    return FState->id;
+}
+
+ChildResult RunningChild::Wait() {
+    ChildResult result;
+    FState->waited = true;
+    PipeReader output(FState->outputRead.Get());
+    PipeReader error(FState->errorRead.Get());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        FState->deadline - std::chrono::steady_clock::now());
+    if (WaitForSingleObject(FState->process.Get(),
+                            static_cast<DWORD>(left.count() > 0 ? left.count() : 0)) !=
+        WAIT_OBJECT_0) {
+        result.timedOut = true;
+        TerminateProcess(FState->process.Get(), 1);
+        WaitForSingleObject(FState->process.Get(), INFINITE);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(FState->process.Get(), &code);
+    // The child's own handles of the pipes went with it; the readers end.
+    result.output = WithoutCarriageReturns(output.Finish());
+    result.errorOutput = error.Finish();
+    if (!result.timedOut) {
+        result.exitCode = static_cast<int>(code);
+    }
+    return result;
+}
+#endif
+
 ChildResult RunChild(const ChildOptions& options) {
     RunningChild child(options);
     return child.Wait();
 }
 
-} // namespace faults
+} // namespace harness::process_tests

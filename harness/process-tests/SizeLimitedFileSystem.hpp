@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace faults {
+namespace harness::process_tests {
 
 class SizeLimitedFileSystem {
 public:
@@ -29,4 +29,4 @@ private:
     std::string whyNot_;
 };
 
-} // namespace faults
+} // namespace harness::process_tests
