@@ -228,9 +228,11 @@ void CompleteMove(const Folder& folder, Folder& ready, const Paths& paths) {
         }
     }
     platform::SyncFolder(folder);
-    // Missing: its mover removed it between this run's opening and claim.
+    // Missing, or another folder under the name: its mover removed it
+    // between this run's opening and claim (it was empty then), and the name
+    // may already be the next mover's.
     if (const Status status = platform::RemoveFolder(folder, paths.ready, ready);
-        status != 0 && !platform::IsMissing(status)) {
+        status != 0 && !platform::IsMissing(status) && status != platform::kNotOurs) {
         RaiseCannotWriteFolder(paths, "cannot remove " + QuotedName(paths.ready) + ": " +
                                           platform::Reason(status));
     }
