@@ -555,7 +555,7 @@ class Streams(Folder):
         # space that no buffer of the whole could fit.
         def limits():
             resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
-            resource.setrlimit(resource.RLIMIT_FSIZE, (256 << 20, 256 << 20))
+            resource.setrlimit(resource.RLIMIT_FSIZE, (64 << 20, 64 << 20))
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         for args in (["/dev/zero"], ["-"]):
             with self.subTest(args=args):
