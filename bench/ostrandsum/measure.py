@@ -297,9 +297,10 @@ def main():
         "The hash of a long input begins with its length and its last bytes, which a "
         "pipe gives only at its end: ostrandsum holds the first 16 MiB in memory and moves "
         "the rest into a deleted temporary file in TMPDIR (here the scratch folder, on "
-        "the same disk as the files), then hashes that as a file. The other tools hash "
-        "as the bytes come. The copy into the file system is what ostrandsum pays "
-        "beyond them.",
+        "the same disk as the files), then hashes that as a file, while the other tools "
+        "hash as the bytes come. Both keep pace with the writer; ostrandsum's copy goes "
+        "from the pipe to the file inside the system (splice), with a 1 MiB pipe, and "
+        "its hash of the copy then runs at the speed of a cached file.",
         "",
         "## Peak memory of ostrandsum",
         "",

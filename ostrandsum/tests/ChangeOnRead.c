@@ -21,35 +21,40 @@ typedef void* (*MapFunction)(void*, size_t, int, int, int, off64_t);
 
 static int g_changed = 0;
 
-static void Change(void) {
+/* Changes the victim once, after a read or mapping of the victim itself. */
+static void Change(int fd) {
     const char* victim = getenv("OSTRANDSUM_CHANGE_FILE");
     const char* cut_text = getenv("OSTRANDSUM_CHANGE_CUT");
     if (g_changed || victim == NULL || cut_text == NULL) {
         return;
     }
-    g_changed = 1;
-    const long cut = strtol(cut_text, NULL, 10);
     struct stat status;
-    if (stat(victim, &status) != 0) {
+    struct stat read_status;
+    if (stat(victim, &status) != 0 || fstat(fd, &read_status) != 0) {
         abort();
     }
+    if (status.st_dev != read_status.st_dev || status.st_ino != read_status.st_ino) {
+        return;
+    }
+    g_changed = 1;
+    const long cut = strtol(cut_text, NULL, 10);
     if (cut > 0) {
         if (truncate(victim, status.st_size - cut) != 0) {
             abort();
         }
         return;
     }
-    const int fd = open(victim, O_WRONLY);
-    if (fd < 0 || pwrite(fd, "!", 1, status.st_size - 1) != 1) {
+    const int writer = open(victim, O_WRONLY);
+    if (writer < 0 || pwrite(writer, "!", 1, status.st_size - 1) != 1) {
         abort();
     }
-    close(fd);
+    close(writer);
 }
 
 static ssize_t ReadAt(const char* real_name, int fd, void* data, size_t size, off64_t offset) {
     ReadAtFunction real = (ReadAtFunction)dlsym(RTLD_NEXT, real_name);
     const ssize_t got = real(fd, data, size, offset);
-    Change();
+    Change(fd);
     return got;
 }
 
@@ -62,7 +67,7 @@ void* mmap64(void* address, size_t length, int protection, int flags, int fd, of
     MapFunction real = (MapFunction)dlsym(RTLD_NEXT, "mmap64");
     void* mapped = real(address, length, protection, flags, fd, offset);
     if (mapped != MAP_FAILED && fd >= 0) {
-        Change();
+        Change(fd);
     }
     return mapped;
 }

@@ -413,13 +413,27 @@ class CheckLists(Folder):
         self.assertEqual(err.decode(), f"ostrandsum: 'a'$'\\r''b:': {self.missing}\n"
                          "ostrandsum: WARNING: 1 listed file could not be read\n")
 
-    def test_a_long_list_is_checked_as_it_is_read(self):
+    @unittest.skipIf(SYSTEM == "windows", "select() on a pipe is for POSIX systems")
+    def test_a_list_is_checked_as_it_is_read(self):
+        # The first line's verdict comes while the rest of the list is still
+        # to be written; then a long rest, through the jobs' window.
         values = self.ours()
         line = "{a}  a\n".format(**values).encode()
-        code, out, err = run(["-c", "--quiet", "-"], self.dir, stdin=line * 200_000 + b"junk\n")
-        self.assertEqual((code, out, err), (0, b"", b"ostrandsum: WARNING: 1 line is "
-                                                    b"improperly formatted\n"))
-
+        child = subprocess.Popen(PROGRAM + ["-c", "-"], cwd=self.dir, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENV)
+        try:
+            child.stdin.write(line)
+            child.stdin.flush()
+            ready, _, _ = select.select([child.stdout], [], [], 20)
+            self.assertEqual(os.read(child.stdout.fileno(), 4096) if ready else b"", b"a: OK\n")
+            out, err = child.communicate(line * 20_000 + b"junk\n", timeout=120)
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+        self.assertEqual((child.returncode, out, err),
+                         (0, b"a: OK\n" * 20_000,
+                          b"ostrandsum: WARNING: 1 line is improperly formatted\n"))
 
 class Faults(Folder):
     def test_a_folder_and_a_missing_file_among_files(self):
@@ -555,7 +569,7 @@ class Streams(Folder):
         # space that no buffer of the whole could fit.
         def limits():
             resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
-            resource.setrlimit(resource.RLIMIT_FSIZE, (256 << 20, 256 << 20))
+            resource.setrlimit(resource.RLIMIT_FSIZE, (64 << 20, 64 << 20))
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         for args in (["/dev/zero"], ["-"]):
             with self.subTest(args=args):
