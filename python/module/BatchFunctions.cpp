@@ -16,6 +16,7 @@
 #include "BatchFunctions.hpp"
 
 #include "CityHashBatch.h"
+#include "Seeds.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,22 +55,6 @@ bool Keywords(const char* function, PyObject* const* args, Py_ssize_t nargs, PyO
         values[found] = args[nargs + i];
     }
     return true;
-}
-
-bool Seed64(PyObject* object, std::uint64_t* seed) {
-    PyObject* const value = PyNumber_Index(object);
-    if (value == nullptr) {
-        return false;
-    }
-    const unsigned long long word = PyLong_AsUnsignedLongLong(value);
-    const bool ok = !(word == static_cast<unsigned long long>(-1) && PyErr_Occurred());
-    if (!ok && PyErr_ExceptionMatches(PyExc_OverflowError)) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_ValueError, "a 64-bit seed must be from 0 to 2**64 - 1, not %S", value);
-    }
-    Py_DECREF(value);
-    *seed = word;
-    return ok;
 }
 
 // How many keys of a sequence are found, hashed without the GIL and let go
