@@ -5,15 +5,13 @@
 #include "DataFolder.hpp"
 #include "DataFolderPlatform.hpp"
 #include "HarnessErrors.hpp"
+#include "TestFiles.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <barrier>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -33,30 +31,9 @@ namespace fs = std::filesystem;
 
 const std::string kBlock = "twelve bytes";
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << bytes;
-    if (!file) {
-        throw std::runtime_error("test set-up cannot write " + path.string());
-    }
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// The names of the entries of `folder`, sorted.
-std::vector<std::string> EntryNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        names.push_back(entry->path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing_support::EntryNames;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 // The data files of `folder` as the programs list them, read whole.
 std::vector<std::string> ReadSet(const std::string& folder) {
@@ -79,27 +56,8 @@ std::vector<std::string> ReadSet(const std::string& folder) {
 
 // Each test in a fresh, empty working folder, removed afterwards.
 class InWorkingFolder : public ::testing::Test {
-protected:
-    InWorkingFolder() : FPrevious(fs::current_path()) {
-        static std::atomic<int> serial{0};
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name =
-            std::string("datafolder-") + test->test_suite_name() + "-" + test->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        do {
-            FFolder = fs::temp_directory_path() / (name + "-" + std::to_string(serial++));
-        } while (!fs::create_directory(FFolder));
-        fs::current_path(FFolder);
-    }
-    ~InWorkingFolder() override {
-        fs::current_path(FPrevious);
-        std::error_code ignored;
-        fs::remove_all(FFolder, ignored);
-    }
-
 private:
-    fs::path FPrevious;
-    fs::path FFolder;
+    testing_support::TemporaryWorkingFolder FFolder{"datafolder"};
 };
 
 // Where the data folder stands when the set is saved: missing (the set is

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// What the performance tests share: a private working folder per test, file
-// helpers, fake timers and output capture.
+// What the performance tests share: a private working folder per test, the
+// file helpers of TestFiles.hpp, fake timers and output capture.
 #pragma once
 
+#include "TestFiles.hpp"
 #include "i_Timer.hpp"
 
 #include <gtest/gtest.h>
@@ -23,15 +24,8 @@ protected:
     ~InWorkingFolder() override;
 
 private:
-    std::filesystem::path FPreviousFolder;
-    std::filesystem::path FFolder;
+    TemporaryWorkingFolder FFolder;
 };
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
-std::string ReadFile(const std::filesystem::path& path);
-
-// The names of the entries of `folder`, sorted.
-std::vector<std::string> EntryNames(const std::filesystem::path& folder);
 
 // What `action` printed, line by line; stops capturing when it raises too.
 std::vector<std::string> PrintedLines(const std::function<void()>& action);
