@@ -101,16 +101,7 @@ say() { echo "=== bench ($((SECONDS - started)) s): $*"; }
 # The C++ compiler and the optimised build's flags of a configured build folder.
 cxx_of() { sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$1"/CMakeFiles/*/CMakeCXXCompiler.cmake | head -n 1; }
 release_flags_of() { sed -n 's/^CMAKE_CXX_FLAGS_RELEASE:[A-Z]*=//p' "$1/CMakeCache.txt"; }
-# The processor that was idlest over the last second.
-idlest_cpu() {
-    local before after
-    before=$(grep '^cpu[0-9]' /proc/stat)
-    sleep 1
-    after=$(grep '^cpu[0-9]' /proc/stat)
-    paste <(echo "$before") <(echo "$after") |
-        awk '{ n = NF / 2; print $(n + 5) - $5, substr($1, 4) }' | sort -n | tail -n 1 |
-        cut -d' ' -f2
-}
+source bench/machine.sh
 
 # The suite and the harness programs come from one native optimised build.
 native_built=0
@@ -280,7 +271,7 @@ windows64_report() {
 
 # --- The report -----------------------------------------------------------------------------
 machine() {
-    local cpu family model stepping units hypervisor builds jsons
+    local cpu family model stepping units hypervisor builds jsons generation
     cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
     family=$(sed -n 's/^cpu family[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
     model=$(sed -n 's/^model[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
@@ -295,13 +286,8 @@ machine() {
     echo
     echo "| | |"
     echo "|---|---|"
-    # The generation, which "AMD EPYC" under a hypervisor does not say.
-    local generation=
-    case "$(grep -m 1 '^vendor_id' /proc/cpuinfo | sed 's/.*: //'):$family" in
-    AuthenticAMD:25) generation=", Zen 3 or Zen 4" ;;
-    AuthenticAMD:26) generation=", Zen 5" ;;
-    esac
-    echo "| CPU | $cpu (family $family, model $model, stepping $stepping$generation) |"
+    generation=$(cpu_generation)
+    echo "| CPU | $cpu (family $family, model $model, stepping $stepping${generation:+, $generation}) |"
     echo "| vector units | ${units:-none found} |"
     echo "| cores | $(nproc) online, $(lscpu | sed -n 's/^Thread(s) per core:[[:space:]]*/threads per core: /p') |"
     echo "| caches | $(lscpu | sed -n 's/^\(L[123][di]* cache\):[[:space:]]*/\1 /p' | paste -sd ';' | sed 's/;/; /g') |"

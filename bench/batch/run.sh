@@ -20,25 +20,14 @@ python=${python:-/usr/bin/python3}
 work=$build/batch-bench
 mkdir -p "$work" "$(dirname "$report")"
 
-idlest_cpu() {
-    local before after
-    before=$(grep '^cpu[0-9]' /proc/stat)
-    sleep 1
-    after=$(grep '^cpu[0-9]' /proc/stat)
-    paste <(echo "$before") <(echo "$after") |
-        awk '{ n = NF / 2; print $(n + 5) - $5, substr($1, 4) }' | sort -n | tail -n 1 |
-        cut -d' ' -f2
-}
+source bench/machine.sh
 cpu_name() {
-    local name family model
+    local name family model generation
     name=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
     family=$(sed -n 's/^cpu family[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
     model=$(sed -n 's/^model[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
-    case "$family" in
-    25) echo "$name (family 25 model $model: Zen 3 or Zen 4)" ;;
-    26) echo "$name (family 26 model $model: Zen 5)" ;;
-    *) echo "$name (family $family model $model)" ;;
-    esac
+    generation=$(cpu_generation)
+    echo "$name (family $family model $model${generation:+: $generation})"
 }
 
 cpu=$(idlest_cpu)
