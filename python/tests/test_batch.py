@@ -11,13 +11,12 @@ import os
 import random
 import subprocess
 import sys
-import threading
-import time
 import unittest
 
 import numpy
 
 import ostrand
+from gil_ticker import GilTickerTest
 
 MASK64 = (1 << 64) - 1
 
@@ -197,39 +196,8 @@ class BatchArgumentsTest(unittest.TestCase):
             ostrand.city_hash64(b"", salt=1)
 
 
-class BatchGilTest(unittest.TestCase):
-    """As the single functions' GIL test: with a switch interval of 1000 s the
-    other thread runs only when a call gives the GIL away."""
-
-    def setUp(self):
-        interval = sys.getswitchinterval()
-        sys.setswitchinterval(1000)
-        self.addCleanup(sys.setswitchinterval, interval)
-        self.ticks = 0
-        self.on_tick = None
-        stop = threading.Event()
-
-        def tick():
-            while not stop.is_set():
-                self.ticks += 1
-                if self.on_tick:
-                    self.on_tick()
-                time.sleep(0.0001)
-
-        ticker = threading.Thread(target=tick)
-        ticker.start()
-        self.addCleanup(ticker.join)
-        self.addCleanup(stop.set)
-        time.sleep(0.01)
-
-    def ticks_until_one(self, call):
-        before = self.ticks
-        end = time.monotonic() + 20
-        calls = 0
-        while self.ticks == before and (calls < 300 or time.monotonic() < end):
-            call()
-            calls += 1
-        return self.ticks - before
+class BatchGilTest(GilTickerTest):
+    """As the single functions' GIL test (gil_ticker.py)."""
 
     def test_hashing_releases_the_gil(self):
         keys = random_keys(3, 20000, longest=64)

@@ -8,14 +8,12 @@ import inspect
 import pathlib
 import pickle
 import re
-import sys
-import threading
-import time
 import unittest
 
 import numpy
 
 import ostrand
+from gil_ticker import GilTickerTest
 from test_ostrand import FUNCTIONS_OF_DATA as FUNCTIONS
 
 REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
@@ -70,53 +68,12 @@ class PackageTest(unittest.TestCase):
                     call()
 
 
-class GilTest(unittest.TestCase):
-    """The GIL changes hands here only when its holder gives it away, so the
-    ticks of a second thread advance during a hash call only when the call
-    releases the GIL: by result, not by time."""
-
-    def setUp(self):
-        interval = sys.getswitchinterval()
-        sys.setswitchinterval(1000)
-        self.addCleanup(sys.setswitchinterval, interval)
-        self.ticks = 0
-        self.on_tick = None
-        self.outcomes = []
-        stop = threading.Event()
-
-        def tick():
-            while not stop.is_set():
-                self.ticks += 1
-                if self.on_tick:
-                    self.outcomes.append(self.on_tick())
-                time.sleep(0.0001)  # gives the GIL away, then waits for it
-
-        ticker = threading.Thread(target=tick)
-        ticker.start()
-        self.addCleanup(ticker.join)
-        self.addCleanup(stop.set)
-        # The ticker is waiting for the GIL before anything is measured.
-        time.sleep(0.01)
-        self.allowance_end = time.monotonic() + 20
-
+class GilTest(GilTickerTest):
     def ticks_during(self, function, data, calls):
         """The other thread's ticks during `calls` calls of function(data)."""
         before = self.ticks
         for _ in range(calls):
             function(data)
-        return self.ticks - before
-
-    def ticks_until_one(self, function, data):
-        """The other thread's ticks during calls of function(data) that go on
-        until it has ticked.  On a busy machine it may take a while to be
-        scheduled at the right moment, so there are a few hundred calls, and
-        more until the test's time allowance is spent: a bound on the
-        attempts, not a timing."""
-        before = self.ticks
-        calls = 0
-        while self.ticks == before and (calls < 300 or time.monotonic() < self.allowance_end):
-            function(data)
-            calls += 1
         return self.ticks - before
 
     def test_short_inputs_keep_the_gil(self):
@@ -134,7 +91,7 @@ class GilTest(unittest.TestCase):
                 data = form(bytes(size))
                 for name, function in FUNCTIONS.items():
                     with self.subTest(size=size, name=name, form=form_name):
-                        self.assertGreater(self.ticks_until_one(function, data), 0)
+                        self.assertGreater(self.ticks_until_one(lambda: function(data)), 0)
 
     def test_a_bytearray_keeps_its_memory_while_hashed(self):
         # The other thread runs only while a hash has given the GIL away, and
@@ -149,7 +106,7 @@ class GilTest(unittest.TestCase):
             return "resized"
 
         self.on_tick = append
-        ticks = self.ticks_until_one(ostrand.city_hash64, data)
+        ticks = self.ticks_until_one(lambda: ostrand.city_hash64(data))
         self.on_tick = None
         self.assertGreater(ticks, 0)
         self.assertEqual(set(self.outcomes), {"refused"})
