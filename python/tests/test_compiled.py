@@ -7,7 +7,6 @@ import concurrent.futures
 import inspect
 import pathlib
 import pickle
-import re
 import unittest
 
 import numpy
