@@ -28,6 +28,13 @@
         the program calls each of the six through its import address table
         slot, uses the slots in no other way, and holds no routine of the six
         names
+    pe-exports-only DLL NAME...
+        the DLL exports exactly the given names
+    pe-package ROOT --version VERSION [--epoch SECONDS]
+        every program and DLL in ROOT/bin carries a version resource of
+        VERSION and its own file name and the PE time stamp SECONDS (0 by
+        default); a 32-bit Ostrand.dll is marked as registering no exception
+        handler
 
 Each prints "OK: ..." and exits 0, or a "FAIL: ..." line for every fault and
 exits 1; a file it cannot read at all ends it with exit 2.  ELF tables are
@@ -73,6 +80,13 @@ def parse(arguments):
     checks.add_parser("pe-system-imports").add_argument("files", nargs="+")
     checks.add_parser("pe-library-imports").add_argument("program")
     checks.add_parser("pe-library-calls").add_argument("program")
+    check = checks.add_parser("pe-exports-only")
+    check.add_argument("dll")
+    check.add_argument("names", nargs="+")
+    check = checks.add_parser("pe-package")
+    check.add_argument("root")
+    check.add_argument("--version", required=True)
+    check.add_argument("--epoch", type=int, default=0)
     return parser.parse_args(arguments)
 
 
@@ -98,6 +112,10 @@ def run(options):
         return pe_tables.system_imports(options.files)
     if options.check == "pe-library-imports":
         return pe_tables.library_imports(options.program)
+    if options.check == "pe-exports-only":
+        return pe_tables.exports_only(options.dll, options.names)
+    if options.check == "pe-package":
+        return pe_tables.package(options.root, options.version, options.epoch)
     return pe_tables.library_calls(options.objdump, options.program)
 
 

@@ -4,7 +4,10 @@ and of the code behind them, read from objdump's listing: the DLL exports the
 six names undecorated at ordinals 1 to 6 and none of them removes its own
 arguments; the programs import from system DLLs only; the library program
 imports the six by name and calls each through its import address table
-slot, never through a stub of its own."""
+slot, never through a stub of its own; a user's DLL linked with the static
+library exports the user's names alone; and the package's programs and DLL
+carry their version resources, reproducible time stamps and, 32-bit, the
+mark of registering no exception handler."""
 
 import os
 import re
@@ -20,6 +23,8 @@ SYSTEM_DLLS = re.compile(r"^(KERNEL32|msvcrt|ntdll|USER32|ADVAPI32|GDI32|SHELL32
                          r"|WS2_32|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$")
 # A return that removes the arguments from the stack: "ret $0x8".
 CALLEE_POPS = re.compile(r"\sret[lw]?\s+\$")
+# The DLL registers no structured exception handler.
+NO_SEH = pefile.DLL_CHARACTERISTICS["IMAGE_DLLCHARACTERISTICS_NO_SEH"]
 
 
 def _read(path, *directories):
@@ -30,6 +35,14 @@ def _read(path, *directories):
     image.parse_data_directories(
         directories=[pefile.DIRECTORY_ENTRY[directory] for directory in directories])
     return image
+
+
+def _read_whole(path):
+    """The file with every directory parsed, its version resource included."""
+    try:
+        return pefile.PE(path)
+    except (OSError, pefile.PEFormatError) as error:
+        raise listing.Failure(f"{path}: {error}") from error
 
 
 def _imports(path):
@@ -207,3 +220,48 @@ def library_calls(objdump, program):
     failures += [f"{name} never calls {fn} through its import slot"
                  for fn in FUNCTIONS if fn not in called]
     return failures, f"library-calls {name}"
+
+
+def exports_only(dll, names):
+    """The DLL exports exactly names (a user's DLL on the static library)."""
+    table = getattr(_read_whole(dll), "DIRECTORY_ENTRY_EXPORT", None)
+    exported = sorted(symbol.name.decode() for symbol in table.symbols if symbol.name) if table else []
+    if exported != sorted(names):
+        return [f"{os.path.basename(dll)} exports {exported}, not {sorted(names)} alone"], ""
+    return [], f"exports-only {os.path.basename(dll)}: {exported}"
+
+
+def _version_strings(image):
+    strings = {}
+    for info in getattr(image, "FileInfo", None) or []:
+        for entry in info:
+            for table in getattr(entry, "StringTable", []):
+                strings.update({key.decode(): value.decode() for key, value in table.entries.items()})
+    return strings
+
+
+def package(root, version, epoch):
+    """Every .exe and .dll in root/bin carries a version resource of the
+    project's version and its own file name and the PE time stamp epoch; a
+    32-bit Ostrand.dll is marked as registering no exception handler (what
+    SafeSEH asks of a module without a handler table)."""
+    folder = os.path.join(root, "bin")
+    binaries = sorted(name for name in os.listdir(folder)
+                      if os.path.splitext(name)[1].lower() in (".exe", ".dll"))
+    if not binaries:
+        return [f"no binaries in {folder}"], ""
+    failures = []
+    for name in binaries:
+        image = _read_whole(os.path.join(folder, name))
+        strings = _version_strings(image)
+        for key, expected in [("FileVersion", version), ("ProductVersion", version),
+                              ("OriginalFilename", name), ("ProductName", "Ostrand")]:
+            if strings.get(key) != expected:
+                failures.append(f"{name}: {key} is {strings.get(key)!r}, not {expected!r}")
+        stamp = image.FILE_HEADER.TimeDateStamp
+        if stamp != epoch:
+            failures.append(f"{name}: PE time stamp {stamp}, not {epoch}")
+        i386 = image.FILE_HEADER.Machine == pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"]
+        if name == LIBRARY and i386 and not image.OPTIONAL_HEADER.DllCharacteristics & NO_SEH:
+            failures.append(f"{LIBRARY} (32-bit) is not marked NO_SEH")
+    return failures, f"package {version}, time stamp {epoch}: " + " ".join(binaries)

@@ -2,7 +2,7 @@
 # Makes the Windows ZIP twice, with the given binaries of the build dated anew
 # in between (as a later relink of the same sources leaves them), and fails
 # unless both ZIPs are the same bytes.  The PE headers' own time stamps are
-# checked with the package (check_windows_binaries.py).
+# checked with the package (binary_check.py pe-package).
 #
 # cmake -DCPACK_COMMAND=<cpack> -DBUILD_DIR=<dir> -DWORK_DIR=<dir> -DBINARIES=<files>
 #       -P CheckReproduciblePackage.cmake

@@ -5,7 +5,7 @@
 #     (lines "  $ <command>"; a program <name>.exe starts through the emulator,
 #     and the indented lines after it are what it must print);
 #   - the version resources, PE time stamps and exception-handler marking of
-#     every program and DLL (check_windows_binaries.py);
+#     every program and DLL (binary_check.py pe-package);
 #   - the C consumer against the import library, beside the DLL, and against
 #     the static library, without it; a user's DLL on the static library,
 #     linked with ostrand-static.pc's flags, exports its own function alone;
@@ -20,7 +20,7 @@
 #       -DPROCESSOR=<CMAKE_SYSTEM_PROCESSOR> -DVERSION=<version>
 #       -DPACKAGE_FILE_NAME=<the ZIP's name without .zip>
 #       -DVECTORS_DIR=<dir of published_cells.inc>
-#       -DPYTHON=<python3> -DBINARIES_CHECK=<check_windows_binaries.py> [-DEPOCH=<seconds>]
+#       [-DEPOCH=<seconds>]
 #       [-DCLANG=<clang> -DLLD_LINK=<lld-link> -DLLVM_DLLTOOL=<llvm-dlltool>]
 #       -P CheckWindowsPackage.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/ConsumerSupport.cmake")
@@ -143,7 +143,7 @@ if(NOT EPOCH)
     set(EPOCH 0)
 endif()
 unpack(binaries)
-run_checked("checking the binaries" "${PYTHON}" "${BINARIES_CHECK}" package "${root}"
+run_checked("checking the binaries" "${PYTHON}" "${BINARY_CHECK}" pe-package "${root}"
     --version "${VERSION}" --epoch "${EPOCH}")
 
 # The C consumer, built against the package alone with this build's compiler:
@@ -179,7 +179,8 @@ separate_arguments(static_flags UNIX_COMMAND "${static_flags}")
 run_checked("linking a user's DLL on the static library"
     "${C_COMPILER}" -shared -Wall -Wextra -Werror "${CMAKE_CURRENT_LIST_DIR}/windows/UserLibrary.c"
     ${static_flags} ${link_flags} -o "${root}/user.dll")
-run_checked("the user's DLL's exports" "${PYTHON}" "${BINARIES_CHECK}" exports "${root}/user.dll" UserHash)
+run_checked("the user's DLL's exports" "${PYTHON}" "${BINARY_CHECK}" pe-exports-only
+    "${root}/user.dll" UserHash)
 
 # The MSVC-style caller, linked under /SAFESEH against the package's import
 # library and an import library of kernel32 made from its .def file.
