@@ -21,9 +21,9 @@ from setuptools.command.sdist import sdist
 
 HERE = Path(__file__).resolve().parent
 # What of the project the module's build reads, relative to its root.
-PROJECT_FILES = ["CMakeLists.txt", "CMakePresets.json", "VERSION", "LICENSE"]
+PROJECT_FILES = ["CMakeLists.txt", "CMakePresets.json", "VERSION", "LICENSE",
+                 "python/CMakeLists.txt"]
 PROJECT_FOLDERS = ["cmake", "hash", "shared-library", "python/module", "python/src"]
-PROJECT_FILES += ["python/CMakeLists.txt"]
 LEFT_OUT = shutil.ignore_patterns("tests", "build", "__pycache__", "*.pyc")
 
 
