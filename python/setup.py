@@ -23,7 +23,8 @@ HERE = Path(__file__).resolve().parent
 # What of the project the module's build reads, relative to its root.
 PROJECT_FILES = ["CMakeLists.txt", "CMakePresets.json", "VERSION", "LICENSE",
                  "python/CMakeLists.txt"]
-PROJECT_FOLDERS = ["cmake", "hash", "shared-library", "python/module", "python/src"]
+# platform/ is added by every Windows configuration.
+PROJECT_FOLDERS = ["cmake", "hash", "platform", "shared-library", "python/module", "python/src"]
 LEFT_OUT = shutil.ignore_patterns("tests", "build", "__pycache__", "*.pyc")
 
 

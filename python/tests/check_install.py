@@ -22,6 +22,7 @@ published values and the project's version.
 import argparse
 import os
 import pathlib
+import runpy
 import shutil
 import subprocess
 import sys
@@ -84,12 +85,14 @@ def check_prefix(arguments):
 
 
 def copy_checkout(source, checkout):
-    """The parts of the repository that the package is built from, without
-    what earlier builds left in the source tree."""
+    """The python folder and the parts of the repository that the package is
+    built from (setup.py lists them for its sdist), without what earlier
+    builds left in the source tree."""
+    parts = runpy.run_path(str(source / "python" / "setup.py"))
     ignored = shutil.ignore_patterns("build", "dist", "*.egg-info", "__pycache__")
-    for folder in ("python", "hash", "cmake", "shared-library"):
-        shutil.copytree(source / folder, checkout / folder, ignore=ignored)
-    for name in ("CMakeLists.txt", "CMakePresets.json", "VERSION", "LICENSE"):
+    for folder in ["python"] + parts["PROJECT_FOLDERS"]:
+        shutil.copytree(source / folder, checkout / folder, ignore=ignored, dirs_exist_ok=True)
+    for name in parts["PROJECT_FILES"]:
         shutil.copy2(source / name, checkout / name)
 
 
