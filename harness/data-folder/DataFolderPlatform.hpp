@@ -32,8 +32,12 @@ inline constexpr Status kLinkOfAnotherUser = -4;     // reached through another 
 inline constexpr Status kNotOurs = -5;               // an entry that this user did not make
 inline constexpr Status kNotAFolder = -6;            // something else stands under the name
 
-// The system's message text for a system code; a short reason for our own.
+// The system's message text for a system code; a short reason for our own
+// (DataFolderReasons.cpp).
 std::string Reason(Status status);
+// The system's message text for a system code, and for kNotAFolder the
+// system's own for a name that is no folder.
+std::string SystemReason(Status status);
 
 // The code of a name that is taken already, and whether a status says so.
 Status NameTaken();

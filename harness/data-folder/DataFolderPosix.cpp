@@ -159,23 +159,11 @@ bool Folder::IsOpen() const {
     return FDescriptor >= 0;
 }
 
-std::string Reason(Status status) {
-    switch (status) {
-    case kNotARegularFile:
-        return "not a regular file";
-    case kFileEndedEarly:
-        return "the file ended early";
-    case kWritableByAnotherUser:
-        return "another user can write it";
-    case kLinkOfAnotherUser:
-        return "it is reached through a link that belongs to another user";
-    case kNotOurs:
-        return "it belongs to another user";
-    case kNotAFolder:
+std::string SystemReason(Status status) {
+    if (status == kNotAFolder) {
         return SystemErrorMessage(ENOTDIR);
-    default:
-        return SystemErrorMessage(status > 0 ? status : EIO);
     }
+    return SystemErrorMessage(status > 0 ? status : EIO);
 }
 
 Status NameTaken() {

@@ -229,23 +229,11 @@ bool Folder::IsOpen() const {
     return IsValid(static_cast<HANDLE>(FHandle));
 }
 
-std::string Reason(Status status) {
-    switch (status) {
-    case kNotARegularFile:
-        return "not a regular file";
-    case kFileEndedEarly:
-        return "the file ended early";
-    case kWritableByAnotherUser:
-        return "another user can write it";
-    case kLinkOfAnotherUser:
-        return "it is reached through a link that belongs to another user";
-    case kNotOurs:
-        return "it belongs to another user";
-    case kNotAFolder:
+std::string SystemReason(Status status) {
+    if (status == kNotAFolder) {
         return SystemErrorMessage(ERROR_DIRECTORY);
-    default:
-        return SystemErrorMessage(status > 0 ? status : static_cast<int>(ERROR_GEN_FAILURE));
     }
+    return SystemErrorMessage(status > 0 ? status : static_cast<int>(ERROR_GEN_FAILURE));
 }
 
 Status NameTaken() {
