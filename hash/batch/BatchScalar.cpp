@@ -2,8 +2,8 @@
 // BatchScalar.cpp - the scalar path of the batch functions, for every
 // processor: the kernels of BatchKernels.inc over one 64-bit word.
 #include "BatchTable.hpp"
+#include "primitives.hpp"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,23 +16,9 @@ constexpr int kLanes = 1;
 #define BATCH_KERNEL [[gnu::always_inline]] inline
 #define BATCH_ENTRY
 
-BATCH_KERNEL std::uint64_t Fetch64(const char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) {
-        v = __builtin_bswap64(v);
-    }
-    return v;
-}
-
-BATCH_KERNEL std::uint32_t Fetch32(const char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) {
-        v = __builtin_bswap32(v);
-    }
-    return v;
-}
+// The hash core's own loads.
+using city::Fetch32;
+using city::Fetch64;
 
 template <class At>
 BATCH_KERNEL V Gather64(const At& at) {
