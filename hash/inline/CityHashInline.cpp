@@ -4,11 +4,12 @@
 // Arrangement: each public function is one self-contained body.  The composite
 // steps (the 16-byte folds, the 32-byte mixing step, the short paths) are
 // force-inlined helpers, so no routine of theirs is left in the object; every
-// constant is an immediate operand (constexpr).  The only routines that stay
-// separate, kept so by CITY_OWN_ROUTINE (noinline/noipa), are the six public
-// functions, the two byte reversals (the processor's byte swap) and
-// CityMurmur.
+// constant is an immediate operand (constexpr).  The steps of the long paths,
+// which the streaming hash of ostrandsum shares, are in CityHashInlineSteps.hpp.  The only routines
+// that stay separate, kept so by CITY_OWN_ROUTINE (noinline/noipa), are the six public functions,
+// the two byte reversals (the processor's byte swap) and CityMurmur.
 #include "CityHash.h"
+#include "CityHashInlineSteps.hpp"
 
 #include "primitives.hpp"
 
@@ -17,71 +18,20 @@
 
 namespace {
 
-using city::c1;
-using city::c2;
-using city::Fetch32;
-using city::Fetch64;
+// Beside those of CityHashInlineSteps.hpp.
 using city::fmix;
-using city::k0;
-using city::k1;
 using city::k2;
-using city::kMul;
-using city::kMurAdd;
 using city::LengthMultiplier;
-using city::Mix32;
 using city::Mur;
-using city::Rotate;
-using city::Rotate32;
-using city::ShiftMix;
-using std::size_t;
-using std::uint32_t;
-using std::uint64_t;
 
 // ---------------------------------------------------------------------------
 // Byte reversals: routines of their own, on the processor's byte swap.
 // ---------------------------------------------------------------------------
 
-CITY_OWN_ROUTINE uint32_t Bswap32(uint32_t v) {
-    return __builtin_bswap32(v);
-}
-
 CITY_OWN_ROUTINE uint64_t Bswap64(uint64_t v) {
     const uint64_t low = __builtin_bswap32(static_cast<uint32_t>(v));
     const uint64_t high = __builtin_bswap32(static_cast<uint32_t>(v >> 32));
     return (low << 32) | high;
-}
-
-// ---------------------------------------------------------------------------
-// 64-bit folds and the 32-byte mixing step, written out at each use.
-// ---------------------------------------------------------------------------
-
-CITY_ALWAYS_INLINE uint64_t HashLen16(uint64_t u, uint64_t v, uint64_t mul) {
-    uint64_t a = (u ^ v) * mul;
-    a ^= (a >> 47);
-    uint64_t b = (v ^ a) * mul;
-    b ^= (b >> 47);
-    return b * mul;
-}
-
-// The 128-to-64 fold: u enters the first xor only, v both.
-CITY_ALWAYS_INLINE uint64_t HashLen16(uint64_t u, uint64_t v) {
-    return HashLen16(u, v, kMul);
-}
-
-CITY_ALWAYS_INLINE Uint128 WeakHashLen32WithSeeds(uint64_t w, uint64_t x, uint64_t y, uint64_t z,
-                                                  uint64_t a, uint64_t b) {
-    a += w;
-    b = Rotate(b + a + z, 21);
-    const uint64_t c = a;
-    a += x;
-    a += y;
-    b += Rotate(a, 44);
-    return Uint128{a + z, b + c};
-}
-
-CITY_ALWAYS_INLINE Uint128 WeakHashLen32WithSeeds(const char* p, uint64_t a, uint64_t b) {
-    return WeakHashLen32WithSeeds(Fetch64(p), Fetch64(p + 8), Fetch64(p + 16), Fetch64(p + 24), a,
-                                  b);
 }
 
 // ---------------------------------------------------------------------------
@@ -146,50 +96,6 @@ CITY_ALWAYS_INLINE uint64_t HashLen33to64(const char* s, size_t len) {
 }
 
 // ---------------------------------------------------------------------------
-// The 64-byte block step shared by the long paths of CityHash64 and
-// CityHash128WithSeed.
-// ---------------------------------------------------------------------------
-
-struct LongState {
-    uint64_t x, y, z;
-    Uint128 v, w;
-};
-
-// The step with both 32-byte mixes written out and every sum associated so
-// that the terms known early (the block's words, sums of them) are added
-// first and the term carried from the step before last.  The longest chain
-// from one step to the next is v.high's: its product by k1, two additions,
-// a rotation and one more addition.
-CITY_ALWAYS_INLINE void BlockStep(LongState& st, const char* p) {
-    const uint64_t f0 = Fetch64(p);
-    const uint64_t f1 = Fetch64(p + 8);
-    const uint64_t f2 = Fetch64(p + 16);
-    const uint64_t f3 = Fetch64(p + 24);
-    const uint64_t f4 = Fetch64(p + 32);
-    const uint64_t f5 = Fetch64(p + 40);
-    const uint64_t f6 = Fetch64(p + 48);
-    const uint64_t f7 = Fetch64(p + 56);
-    const uint64_t x = (Rotate((f1 + st.x) + (st.y + st.v.low), 37) * k1) ^ st.w.high;
-    const uint64_t y = Rotate((f6 + st.y) + st.v.high, 42) * k1 + (st.v.low + f5);
-    const uint64_t z = Rotate(st.z + st.w.low, 33) * k1;
-    // v = WeakHashLen32WithSeeds(p, v.high * k1, x + w.low)
-    const uint64_t vSeed = st.v.high * k1;
-    const uint64_t vFirst = vSeed + f0;
-    const uint64_t vMixed = Rotate(x + (vSeed + ((f0 + f3) + st.w.low)), 21);
-    const uint64_t vSum = vSeed + ((f0 + f1) + f2);
-    // w = WeakHashLen32WithSeeds(p + 32, z + w.high, y + f2)
-    const uint64_t wFirst = (z + st.w.high) + f4;
-    const uint64_t wMixed = Rotate(y + ((f2 + f7) + wFirst), 21);
-    const uint64_t wSum = wFirst + (f5 + f6);
-    st.v = Uint128{vSum + f3, vMixed + (vFirst + Rotate(vSum, 44))};
-    st.w = Uint128{wSum + f7, wMixed + (wFirst + Rotate(wSum, 44))};
-    // z and x change places.
-    st.x = z;
-    st.y = y;
-    st.z = x;
-}
-
-// ---------------------------------------------------------------------------
 // CityMurmur: the 128-bit hash of inputs below 128 bytes, a routine of its own.
 // ---------------------------------------------------------------------------
 
@@ -222,29 +128,6 @@ CITY_OWN_ROUTINE Uint128 CityMurmur(const char* s, size_t len, Uint128 seed) {
     a = HashLen16(a, c);
     b = HashLen16(d, b);
     return Uint128{a ^ b, HashLen16(b, a)};
-}
-
-// One 20-byte block of CityHash32's long path, before its words change
-// roles (the caller names them anew: f takes g, g takes h, h takes f).
-CITY_ALWAYS_INLINE void Block32(uint32_t& h, uint32_t& g, uint32_t& f, const char* s) {
-    const uint32_t a0 = Mix32(Fetch32(s));
-    const uint32_t a1 = Fetch32(s + 4);
-    const uint32_t a2 = Mix32(Fetch32(s + 8));
-    const uint32_t a3 = Mix32(Fetch32(s + 12));
-    const uint32_t a4 = Fetch32(s + 16);
-    h ^= a0;
-    h = Rotate32(h, 18) * 5 + kMurAdd;
-    f += a1;
-    f = Rotate32(f, 19) * c1;
-    g += a2;
-    g = Rotate32(g, 18) * 5 + kMurAdd;
-    h ^= a3 + a1;
-    h = Rotate32(h, 19) * 5 + kMurAdd;
-    g ^= a4;
-    g = Bswap32(g) * 5;
-    h += a4 * 5;
-    h = Bswap32(h);
-    f += a0;
 }
 
 } // namespace
@@ -288,27 +171,10 @@ CITY_OWN_ROUTINE uint32_t OSTRAND_CALL CityHash32(const char* s, size_t len) {
         return fmix(Mur(f, Mur(e, Mur(d, Mur(c, Mur(b, Mur(a, h)))))));
     }
 
-    // The last 20 bytes go into the initial state, so the loop sees whole blocks only.
-    uint32_t h = len32;
-    uint32_t g = c1 * len32;
-    uint32_t f = g;
-    {
-        const uint32_t a0 = Mix32(Fetch32(s + len - 4));
-        const uint32_t a1 = Mix32(Fetch32(s + len - 8));
-        const uint32_t a2 = Mix32(Fetch32(s + len - 16));
-        const uint32_t a3 = Mix32(Fetch32(s + len - 12));
-        const uint32_t a4 = Mix32(Fetch32(s + len - 20));
-        h ^= a0;
-        h = Rotate32(h, 19) * 5 + kMurAdd;
-        h ^= a2;
-        h = Rotate32(h, 19) * 5 + kMurAdd;
-        g ^= a1;
-        g = Rotate32(g, 19) * 5 + kMurAdd;
-        g ^= a3;
-        g = Rotate32(g, 19) * 5 + kMurAdd;
-        f += a4;
-        f = Rotate32(f, 19) * 5 + kMurAdd;
-    }
+    uint32_t h;
+    uint32_t g;
+    uint32_t f;
+    Start32(h, g, f, len32, s + len);
     // Three blocks per iteration, the period of the words' change of roles,
     // so that the roles change by naming instead of by moves.
     size_t iters = (len - 1) / 20;
@@ -327,17 +193,7 @@ CITY_OWN_ROUTINE uint32_t OSTRAND_CALL CityHash32(const char* s, size_t len) {
         h = old_f;
         s += 20;
     }
-    g = Rotate32(g, 11) * c1;
-    g = Rotate32(g, 17) * c1;
-    f = Rotate32(f, 11) * c1;
-    f = Rotate32(f, 17) * c1;
-    h = Rotate32(h + g, 19);
-    h = h * 5 + kMurAdd;
-    h = Rotate32(h, 17) * c1;
-    h = Rotate32(h + f, 19);
-    h = h * 5 + kMurAdd;
-    h = Rotate32(h, 17) * c1;
-    return h;
+    return Finish32(h, g, f);
 }
 
 // ---------------------------------------------------------------------------
@@ -355,13 +211,8 @@ CITY_OWN_ROUTINE uint64_t OSTRAND_CALL CityHash64(const char* s, size_t len) {
         return HashLen33to64(s, len);
     }
 
-    // The last 64 bytes seed the state, so the loop sees whole blocks only.
     LongState st;
-    st.x = Fetch64(s + len - 40);
-    st.y = Fetch64(s + len - 16) + Fetch64(s + len - 56);
-    st.z = HashLen16(Fetch64(s + len - 48) + len, Fetch64(s + len - 24));
-    st.v = WeakHashLen32WithSeeds(s + len - 64, len, st.z);
-    st.w = WeakHashLen32WithSeeds(s + len - 32, st.y + k1, st.x);
+    Start64(st, len, s + len);
     st.x = st.x * k1 + Fetch64(s);
 
     // Two block steps per iteration, so that x and z change places by
@@ -375,8 +226,7 @@ CITY_OWN_ROUTINE uint64_t OSTRAND_CALL CityHash64(const char* s, size_t len) {
     if (blocks != 0) {
         BlockStep(st, s);
     }
-    return HashLen16(HashLen16(st.v.low, st.w.low) + ShiftMix(st.y) * k1 + st.z,
-                     HashLen16(st.v.high, st.w.high) + st.x);
+    return Finish64(st);
 }
 
 CITY_OWN_ROUTINE uint64_t OSTRAND_CALL CityHash64WithSeeds(const char* s, size_t len,
@@ -399,13 +249,7 @@ CITY_OWN_ROUTINE Uint128 OSTRAND_CALL CityHash128WithSeed(const char* s, size_t 
     }
 
     LongState st;
-    st.x = seed.low;
-    st.y = seed.high;
-    st.z = uint64_t{len} * k1;
-    st.v.low = Rotate(st.y ^ k1, 49) * k1 + Fetch64(s);
-    st.v.high = Rotate(st.v.low, 42) * k1 + Fetch64(s + 8);
-    st.w.low = Rotate(st.y + st.z, 35) * k1 + st.x;
-    st.w.high = Rotate(st.x + Fetch64(s + 88), 53) * k1;
+    Start128(st, seed, len, s);
 
     // 128 bytes per iteration, as two block steps with no test between them.
     do {
@@ -415,31 +259,7 @@ CITY_OWN_ROUTINE Uint128 OSTRAND_CALL CityHash128WithSeed(const char* s, size_t 
         len -= 128;
     } while (len >= 128);
 
-    st.x += Rotate(st.v.low + st.z, 49) * k0;
-    st.y = st.y * k0 + Rotate(st.w.high, 37);
-    st.z = st.z * k0 + Rotate(st.w.low, 27);
-    st.w.low *= 9;
-    st.v.low *= k0;
-
-    // Up to four 32-byte chunks backwards from the end; the last one may re-read
-    // bytes the loop consumed, which takes the place of a partial chunk.
-    const char* const end = s + len;
-    for (size_t t = 0; t < len;) {
-        t += 32;
-        const char* const chunk = end - t;
-        st.y = Rotate(st.x + st.y, 42) * k0 + st.v.high;
-        st.w.low += Fetch64(chunk + 16);
-        st.x = st.x * k0 + st.w.low;
-        st.z += st.w.high + Fetch64(chunk);
-        st.w.high += st.v.low;
-        st.v = WeakHashLen32WithSeeds(chunk, st.v.low + st.z, st.v.high);
-        st.v.low *= k0;
-    }
-
-    const uint64_t x = HashLen16(st.x, st.v.low);
-    const uint64_t y = HashLen16(st.y + st.z, st.w.low);
-    return Uint128{HashLen16(x + st.v.high, st.w.high) + y,
-                   HashLen16(x + st.w.high, y + st.v.high)};
+    return Finish128(st, s + len, len);
 }
 
 CITY_OWN_ROUTINE Uint128 OSTRAND_CALL CityHash128(const char* s, size_t len) {
