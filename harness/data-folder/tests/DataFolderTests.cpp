@@ -10,8 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <barrier>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -232,6 +233,36 @@ std::vector<std::string> TwoSpellings(const fs::path& folder) {
 #endif
 }
 
+// Holds each of a few threads until all have come, or until one that cannot
+// come says so.  A mutex and a condition variable rather than std::barrier:
+// the MinGW build's barrier can lose the wake-up of its last arrival, and the
+// waiting writer then sleeps forever (seen under Wine).
+class Rendezvous {
+public:
+    explicit Rendezvous(int expected) : FExpected(expected) {}
+
+    void ArriveAndWait() {
+        std::unique_lock lock(FMutex);
+        if (--FExpected == 0) {
+            FAllCame.notify_all();
+            return;
+        }
+        FAllCame.wait(lock, [this] { return FExpected <= 0; });
+    }
+
+    void Drop() {
+        const std::lock_guard lock(FMutex);
+        if (--FExpected == 0) {
+            FAllCame.notify_all();
+        }
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FAllCame;
+    int FExpected;
+};
+
 // Two programs save their sets into one folder at the same time, each by
 // another spelling of it: one whole set ends up there, the one whose writer
 // says it published it.
@@ -248,7 +279,7 @@ TEST_F(InWorkingFolder, TwoSpellingsOfOneFolderPublishOneWholeSet) {
         SCOPED_TRACE("round " + std::to_string(round) + ", " + spellings[1]);
         fs::remove_all("data");
         fs::create_directories("data");
-        std::barrier ready(2);
+        Rendezvous ready(2);
         bool published[2] = {false, false};
         std::string why[2];
         std::vector<std::thread> writers;
@@ -263,12 +294,12 @@ TEST_F(InWorkingFolder, TwoSpellingsOfOneFolderPublishOneWholeSet) {
                         writer.Write(static_cast<std::size_t>(n), bytes.data(), 12);
                     }
                     arrived = true;
-                    ready.arrive_and_wait();
+                    ready.ArriveAndWait();
                     published[w] = writer.Saving() && writer.Publish();
                 } catch (const std::exception& error) {
                     why[w] = error.what();
                     if (!arrived) {
-                        ready.arrive_and_drop();
+                        ready.Drop();
                     }
                 }
             });
