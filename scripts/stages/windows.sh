@@ -36,4 +36,8 @@ fi
 # Starts Wine's own services before the first test is timed.
 cmake/wine-run.sh "$arch" "$WINEPREFIX" cmd /c exit
 
-ctest --preset "$preset" -j "$jobs"
+# A test that fails is run once more before it counts as failed: under load,
+# Wine now and then loses a program before its first line (exit 1, nothing
+# on standard error), which no run of the program on its own shows.  A steady
+# fault fails both times; ctest's output keeps the first failure.
+ctest --preset "$preset" -j "$jobs" --repeat until-pass:2
