@@ -374,6 +374,9 @@ function bindOstrand(instance) {
             throw new RangeError(`allocate: size must be from 0 to 2 ** 32 - 1, not ${size}`);
         }
         const address = allocateOrThrow(size);
+        // Zeroed like a new Uint8Array: a block may hold an earlier input's bytes.
+        refresh();
+        bytes.fill(0, address, address + size);
         const block = new ModuleBuffer(address, size);
         if (unfreed !== null) {
             unfreed.register(block, address, block);
