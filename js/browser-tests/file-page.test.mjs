@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+// The file page driven end to end in headless Chromium: files set on its
+// input, its lines read back and compared with those of the native
+// ostrandsum for the same files and options, and a pasted list checked.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { launchBrowser, recordConsole, settings, skipReason, startServer } from "./browser.js";
+
+const skip = skipReason();
+
+// Bytes that differ from file to file and from place to place.
+function patterned(size, salt) {
+    const bytes = Buffer.alloc(size);
+    let x = (0x9e3779b9 ^ salt) >>> 0;
+    for (let i = 0; i < size; ++i) {
+        x = (Math.imul(x, 1664525) + 1013904223) >>> 0;
+        bytes[i] = x >>> 24;
+    }
+    return bytes;
+}
+
+// Names with a space, a backslash and non-ASCII text; lengths below, at and
+// above the streamed hash's shortest input, and one past the Worker's 16 MiB
+// slice, so that the body is read in two slices.
+const FILES = [
+    ["empty", 0],
+    ["one", 1],
+    ["a b.txt", 100],
+    ["back\\slash", 255],
+    ["ünïcode.bin", 256],
+    ["block", 1000],
+    ["two-slices.bin", 16 * 1024 * 1024 + 4321],
+];
+
+// The option sets, as ostrandsum's arguments and as the page's controls.
+const OPTIONS = [
+    { args: [], bits: "64" },
+    { args: ["-a", "32"], bits: "32" },
+    { args: ["-a", "128"], bits: "128" },
+    { args: ["--seed", "0x12d687"], bits: "64", seed: "0x12d687" },
+    { args: ["--seeds", "1,0xc3a5c85c97cb3127"], bits: "64", seeds: "1,0xc3a5c85c97cb3127" },
+    { args: ["-a", "128", "--seed", "5,6"], bits: "128", seed: "5,6" },
+    { args: ["-a", "128", "--tag"], bits: "128", tag: true },
+    { args: ["--seed", "77", "--tag"], bits: "64", seed: "77", tag: true },
+];
+
+describe("the file page in Chromium", { skip: skip ?? false }, () => {
+    let server;
+    let chromium;
+    let page;
+    let consoleLines;
+    let fixtures;
+
+    const ostrandsum = (args, input) =>
+        execFileSync(settings.ostrandsum, args, { cwd: fixtures, input, encoding: "utf8", stdio: ["pipe", "pipe", "pipe"] });
+
+    // Runs an action on the page and waits until the page says it is done.
+    async function untilDone(action) {
+        await page.evaluate(() => {
+            document.body.dataset.state = "";
+        });
+        await action();
+        await page.waitForFunction(() => document.body.dataset.state === "done", { timeout: 60_000 });
+    }
+
+    async function setOptions({ bits, seed = "", seeds = "", tag = false }) {
+        await untilDone(() =>
+            page.evaluate(
+                (o) => {
+                    const fire = (element) => element.dispatchEvent(new Event("change", { bubbles: true }));
+                    document.querySelector(`input[name="bits"][value="${o.bits}"]`).checked = true;
+                    document.getElementById("seed").value = o.seed;
+                    document.getElementById("seeds").value = o.seeds;
+                    document.getElementById("tag").checked = o.tag;
+                    fire(document.getElementById("tag"));
+                },
+                { bits, seed, seeds, tag },
+            ),
+        );
+    }
+
+    const text = (id) => page.$eval(`#${id}`, (element) => element.textContent);
+
+    before(async () => {
+        fixtures = await mkdtemp(path.join(tmpdir(), "ostrand-page-"));
+        for (const [index, [name, size]] of FILES.entries()) {
+            await writeFile(path.join(fixtures, name), patterned(size, index));
+        }
+        server = await startServer({ "/package/": settings.packageDir });
+        chromium = await launchBrowser();
+        page = await chromium.browser.newPage();
+        await page.setViewport({ width: 1100, height: 900 });
+        consoleLines = recordConsole(page);
+        await page.goto(`${server.origin}/package/page/index.html`);
+        await page.waitForFunction(() => document.body.dataset.state === "ready");
+        const input = await page.$("#files");
+        await untilDone(() => input.uploadFile(...FILES.map(([name]) => path.join(fixtures, name))));
+    });
+
+    after(async () => {
+        await chromium?.close();
+        await server?.close();
+        if (fixtures) {
+            await rm(fixtures, { recursive: true, force: true });
+        }
+    });
+
+    test("every option set prints ostrandsum's lines", async () => {
+        const names = FILES.map(([name]) => name);
+        for (const options of OPTIONS) {
+            await setOptions(options);
+            const want = ostrandsum([...options.args, ...names]);
+            assert.equal(await text("lines"), want, `${options.args.join(" ")}\n${consoleLines.join("\n")}`);
+            assert.equal(await text("messages"), "");
+            // The command line the page shows prints the same lines.
+            const shown = (await text("command")).split(" ");
+            assert.deepEqual([shown[0], shown.at(-1)], ["ostrandsum", "FILE..."]);
+            assert.equal(ostrandsum([...shown.slice(1, -1), ...names]), want);
+        }
+    });
+
+    test("a pasted list: one file matches, one does not, one is not chosen", async () => {
+        await setOptions({ bits: "128" });
+        const good = ostrandsum(["-a", "128", "a b.txt"]);
+        const bad = ostrandsum(["-a", "128", "block"]).replace(/^./, (c) => (c === "0" ? "1" : "0"));
+        const list = `${good}${bad}0123456789abcdef  not-chosen\n`;
+        const want = (() => {
+            try {
+                return ostrandsum(["-c", "-"], list);
+            } catch (error) {
+                // ostrandsum exits 1 for a failed check; its output is the point.
+                return error.stdout;
+            }
+        })();
+        assert.equal(want, "a b.txt: OK\nblock: FAILED\nnot-chosen: FAILED open or read\n");
+        await page.$eval("#list", (element, value) => {
+            element.value = value;
+        }, list);
+        await untilDone(() => page.click("#check"));
+        assert.equal(await text("check-lines"), want);
+        assert.deepEqual((await text("check-messages")).trimEnd().split("\n"), [
+            "not-chosen: not among the chosen files",
+            "WARNING: 1 listed file could not be read",
+            "WARNING: 1 computed checksum did NOT match",
+        ]);
+    });
+
+    test("a bad seed is refused with ostrandsum's words", async () => {
+        await setOptions({ bits: "64" });
+        await page.evaluate(() => {
+            document.getElementById("seed").value = "0x1g";
+            document.getElementById("seed").dispatchEvent(new Event("change"));
+        });
+        assert.equal(await text("option-error"), "option --seed: '0x1g' is not a 64-bit number (decimal or 0x-hex)");
+        assert.equal(await text("lines"), "");
+        await setOptions({ bits: "64" });
+        assert.equal(await page.$eval("#option-error", (element) => element.hidden), true);
+    });
+
+    test("a screenshot for the build's artefacts", async () => {
+        await setOptions({ bits: "64", tag: true });
+        await mkdir(settings.artefacts, { recursive: true });
+        const file = path.join(settings.artefacts, "file-page.png");
+        await page.screenshot({ path: file, fullPage: true });
+    });
+});
