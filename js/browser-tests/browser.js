@@ -15,12 +15,13 @@ export const sourceRoot = path.resolve(here, "../..");
 
 // The test's settings, from ctest's environment, with defaults for a run by
 // hand from the source tree after a build of the release preset.
+const fromEnvironment = (name, fallback) => path.resolve(process.env[name] ?? fallback);
 export const settings = {
-    packageDir: process.env.OSTRAND_JS_PACKAGE_DIR ?? path.join(sourceRoot, "build/release/js/package"),
-    ostrandsum: process.env.OSTRANDSUM ?? path.join(sourceRoot, "build/release/bin/ostrandsum"),
-    artefacts: process.env.OSTRAND_BROWSER_ARTEFACTS ?? path.join(sourceRoot, "build/release/js/browser-tests/artefacts"),
+    packageDir: fromEnvironment("OSTRAND_JS_PACKAGE_DIR", path.join(sourceRoot, "build/release/js/package")),
+    ostrandsum: fromEnvironment("OSTRANDSUM", path.join(sourceRoot, "build/release/bin/ostrandsum")),
+    artefacts: fromEnvironment("OSTRAND_BROWSER_ARTEFACTS", path.join(sourceRoot, "build/release/js/browser-tests/artefacts")),
     // The folder whose node_modules holds puppeteer-core (install.sh puts it there).
-    modules: process.env.OSTRAND_BROWSER_MODULES ?? here,
+    modules: fromEnvironment("OSTRAND_BROWSER_MODULES", here),
 };
 
 export function findChromium() {

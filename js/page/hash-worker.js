@@ -2,13 +2,17 @@
 // The page's Web Worker: hashes the files the page sends, one at a time, and
 // reports progress.  A file is never read whole: its tail comes first (the
 // long paths of the family begin with the input's last bytes), then the body
-// in slices, two at most in memory at once (the one hashed and the one read
-// ahead), so a file of any size fits.
+// in slices, a few of them read at once ahead of the one being hashed, so
+// that memory stays under (READ_AHEAD + 1) slices for a file of any size.
 import { StreamingHash, toHex } from "./ostrand-package.js";
 
 // Large enough that a slice's read costs little beside its hashing, small
 // enough that the progress bar moves several times a second.
 const SLICE_BYTES = 16 * 1024 * 1024;
+// Chromium reads one slice of a file at about 0.4 GB/s, and several at once
+// about as many times faster up to four (1 GiB: 2.9 s one at a time, 1.1 s
+// four at a time, 1.0 s eight at a time, on the benchmark's machine).
+const READ_AHEAD = 4;
 // At most this often a progress message, so that the page is not flooded.
 const PROGRESS_INTERVAL_MS = 50;
 
@@ -36,17 +40,29 @@ async function hashFile(file, selection, progress) {
     }
     const hash = new StreamingHash(streamingOptions(selection, length, tail));
     const body = Number(hash.bodyLength);
+    const reads = [];
+    let requested = 0;
+    const readAhead = () => {
+        while (reads.length < READ_AHEAD && requested < body) {
+            const end = Math.min(body, requested + SLICE_BYTES);
+            const bytes = readSlice(file, requested, end);
+            // A read still in flight when an earlier one fails is not waited for.
+            bytes.catch(() => {});
+            reads.push({ expected: end - requested, bytes });
+            requested = end;
+        }
+    };
     let done = 0;
-    let next = body > 0 ? readSlice(file, 0, Math.min(body, SLICE_BYTES)) : null;
-    while (next !== null) {
-        const chunk = await next;
-        if (chunk.length === 0) {
+    readAhead();
+    while (reads.length > 0) {
+        const read = reads.shift();
+        const chunk = await read.bytes;
+        if (chunk.length !== read.expected) {
             throw new Error("the file changed while it was read");
         }
-        const end = done + chunk.length;
-        next = end < body ? readSlice(file, end, Math.min(body, end + SLICE_BYTES)) : null;
+        readAhead();
         hash.update(chunk);
-        done = end;
+        done += chunk.length;
         progress(done, body);
     }
     return toHex(hash.digest(), selection.bits);
