@@ -35,6 +35,10 @@ install_pyright() {
     command -v pyright >/dev/null && return 0
     npm install --global --no-fund --no-audit --loglevel=error pyright@1.1.414
 }
+# The npm package: clang (above) compiles the inline back-end for wasm32 with
+# the WASI C++ headers, lld's wasm-ld links it, nodejs (Node and npm, above)
+# builds and tests it.
+packages+=(libc++-14-dev-wasm32)
 # The binary checks (cmake/binary-checks): ELF and PE tables read by Debian's readers.
 packages+=(python3-pyelftools python3-pefile)
 

@@ -1,0 +1,562 @@
+// SPDX-License-Identifier: MIT
+// The package's functions over an instance of the WebAssembly module.  This
+// text is written into both entry points (index.mjs and index.cjs) by
+// build-package.mjs, which add only how the module is instantiated and how
+// the functions are exported.
+
+/* global TextEncoder, FinalizationRegistry, WebAssembly, atob */
+
+// The module's bytes from their base64 text, with what every runtime has
+// (atob: Node 16 and later, browsers, Workers, edge runtimes).
+function decodeModuleBytes(text) {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) {
+        bytes[i] = binary.charCodeAt(i);
+    }
+    return bytes;
+}
+
+function bindOstrand(instance) {
+    const wasm = instance.exports;
+    const memory = wasm.memory;
+    const MASK64 = (1n << 64n) - 1n;
+    const MASK128 = (1n << 128n) - 1n;
+    // Inputs up to this size are copied into the module whole; larger ones
+    // that lie outside it are hashed in slices of this size by the streaming
+    // hash, so the module's memory stays bounded whatever the input.
+    const SLICE = 8 << 20;
+    // The module's streaming state takes the last MODULE_TAIL bytes and inputs
+    // of SHORTEST bytes or more; the tail asked of users is the longer of the
+    // two, so that a shorter input is its own tail and is hashed whole.
+    const MODULE_TAIL = wasm.stream_tail_size();
+    const SHORTEST = wasm.stream_shortest();
+    const TAIL_SIZE = Math.max(MODULE_TAIL, SHORTEST);
+    const encoder = new TextEncoder();
+
+    // Views of the memory, made anew when it grows (which detaches the old
+    // buffer); the buffers it had before are remembered to tell a stale view
+    // of the module's memory from an empty input.
+    let buffer = null;
+    let bytes = null;
+    let words = null;
+    const oldBuffers = new WeakSet();
+    function refresh() {
+        if (memory.buffer !== buffer) {
+            if (buffer !== null) {
+                oldBuffers.add(buffer);
+            }
+            buffer = memory.buffer;
+            bytes = new Uint8Array(buffer);
+            words = new BigUint64Array(buffer);
+            areaView = null;
+        }
+    }
+
+    const resultWord = wasm.result_area() >>> 3;
+
+    // The input area: one block of the module's heap that inputs are copied or
+    // encoded into, kept between calls and replaced by a larger one as inputs
+    // need (up to SLICE; a larger string gets a block of its own for its call).
+    let areaAddress = 0;
+    let areaSize = 0;
+    let areaView = null;
+    function allocateOrThrow(size) {
+        const address = wasm.allocate(size) >>> 0;
+        if (address === 0) {
+            throw new RangeError(`the module's memory cannot grow by ${size} bytes`);
+        }
+        return address;
+    }
+    function area(size) {
+        if (size > areaSize) {
+            const wanted = Math.min(Math.max(size, areaSize * 2, 4096), Math.max(size, SLICE));
+            wasm.free(areaAddress);
+            areaAddress = 0;
+            areaSize = 0;
+            areaAddress = allocateOrThrow(wanted);
+            areaSize = wanted;
+            areaView = null;
+        }
+        refresh();
+        if (areaView === null) {
+            areaView = bytes.subarray(areaAddress, areaAddress + areaSize);
+        }
+        return areaAddress;
+    }
+
+    function describe(value) {
+        if (value === null) {
+            return "null";
+        }
+        if (Array.isArray(value)) {
+            return "an Array";
+        }
+        if (typeof value === "object") {
+            const name = value.constructor && value.constructor.name;
+            return name ? `a ${name}` : "an object";
+        }
+        return `a ${typeof value}`;
+    }
+
+    // The bytes of any view of an ArrayBuffer or SharedArrayBuffer, of such a
+    // buffer itself, or null for anything else.
+    function asBytes(value) {
+        if (value instanceof Uint8Array) {
+            return value;
+        }
+        if (ArrayBuffer.isView(value)) {
+            return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+        }
+        if (value instanceof ArrayBuffer ||
+            (typeof SharedArrayBuffer !== "undefined" && value instanceof SharedArrayBuffer)) {
+            return new Uint8Array(value);
+        }
+        return null;
+    }
+
+    function checkNotStale(view, caller, name) {
+        if (view.byteLength === 0 && oldBuffers.has(view.buffer)) {
+            throw new TypeError(`${caller}: ${name} is a view of the module's memory from before it ` +
+                                "grew; take a fresh one from the buffer's bytes getter");
+        }
+    }
+
+    // Where the input lies in the module's memory and its length, or -1 as
+    // the address of a large input outside it (left in `large` for the
+    // streaming path).  Strings are encoded straight into the input area.
+    let inputLength = 0;
+    let large = null;
+    let ownBlock = 0;
+    function place(input, caller) {
+        if (typeof input === "string") {
+            let need = input.length * 3;
+            let address;
+            if (need > SLICE) {
+                address = ownBlock = allocateOrThrow(need);
+                refresh();
+                inputLength = encoder.encodeInto(input, bytes.subarray(address, address + need)).written;
+                return address;
+            }
+            address = area(need);
+            inputLength = encoder.encodeInto(input, areaView).written;
+            return address;
+        }
+        const view = asBytes(input);
+        if (view === null) {
+            throw new TypeError(`${caller}: input must be a Uint8Array, another view of an ` +
+                                `ArrayBuffer, or a string, not ${describe(input)}`);
+        }
+        inputLength = view.byteLength;
+        refresh();
+        if (view.buffer === buffer) {
+            return view.byteOffset;
+        }
+        checkNotStale(view, caller, "input");
+        if (inputLength > SLICE) {
+            large = view;
+            return -1;
+        }
+        const address = area(inputLength);
+        bytes.set(view, address);
+        return address;
+    }
+    function release() {
+        if (ownBlock !== 0) {
+            wasm.free(ownBlock);
+            ownBlock = 0;
+        }
+    }
+
+    function seed64(value, caller, name) {
+        if (typeof value !== "bigint") {
+            throw new TypeError(`${caller}: ${name} must be a BigInt, not ${describe(value)}`);
+        }
+        if (value < 0n || value > MASK64) {
+            throw new RangeError(`${caller}: ${name} must be from 0n to 2n ** 64n - 1n, not ${value}`);
+        }
+        return value;
+    }
+    function seed128(value, caller, name) {
+        if (typeof value !== "bigint") {
+            throw new TypeError(`${caller}: ${name} must be a BigInt, not ${describe(value)}`);
+        }
+        if (value < 0n || value > MASK128) {
+            throw new RangeError(`${caller}: ${name} must be from 0n to 2n ** 128n - 1n, not ${value}`);
+        }
+        return value;
+    }
+
+    function result128() {
+        refresh();
+        return (words[resultWord + 1] << 64n) | words[resultWord];
+    }
+
+    // An input larger than SLICE outside the module: its tail first, then its
+    // bytes from the start in slices, through the streaming hash.
+    function hashLarge(function_, seed0, seed1) {
+        const view = large;
+        large = null;
+        const state = newState(function_, seed0, seed1, BigInt(view.byteLength),
+                               view.subarray(view.byteLength - MODULE_TAIL));
+        try {
+            feed(state, view, wasm.stream_body_length(state));
+            return finish(state, function_);
+        } finally {
+            wasm.free(state);
+        }
+    }
+
+    // A streaming state from the input's length and its last MODULE_TAIL
+    // bytes (or more: the last ones count).
+    function newState(function_, seed0, seed1, length, tail) {
+        const address = area(MODULE_TAIL);
+        bytes.set(tail.subarray(tail.byteLength - MODULE_TAIL), address);
+        const state = wasm.stream_new(function_, seed0, seed1, length, address) >>> 0;
+        if (state === 0) {
+            throw new RangeError("the module's memory cannot hold another streaming state");
+        }
+        return state;
+    }
+    // Hands the first `limit` bytes of view to the state, in slices.
+    function feed(state, view, limit) {
+        const end = Math.min(view.byteLength, Number(limit));
+        refresh();
+        if (view.buffer === buffer) {
+            wasm.stream_update(state, view.byteOffset, end);
+            return;
+        }
+        for (let at = 0; at < end; at += SLICE) {
+            const size = Math.min(SLICE, end - at);
+            const address = area(size);
+            bytes.set(view.subarray(at, at + size), address);
+            wasm.stream_update(state, address, size);
+        }
+    }
+    function finish(state, function_) {
+        wasm.stream_finish(state, wasm.result_area());
+        refresh();
+        const high = words[resultWord];
+        const low = words[resultWord + 1];
+        if (function_ === 0) {
+            return Number(low);
+        }
+        return function_ >= 4 ? (high << 64n) | low : low;
+    }
+
+    function cityHash32(input) {
+        const address = place(input, "cityHash32");
+        if (address < 0) {
+            return hashLarge(0, 0n, 0n);
+        }
+        const result = wasm.city_hash32(address, inputLength) >>> 0;
+        release();
+        return result;
+    }
+
+    function cityHash64(input) {
+        const address = place(input, "cityHash64");
+        if (address < 0) {
+            return hashLarge(1, 0n, 0n);
+        }
+        const result = wasm.city_hash64(address, inputLength);
+        release();
+        return BigInt.asUintN(64, result);
+    }
+
+    function cityHash64WithSeed(input, seed) {
+        seed64(seed, "cityHash64WithSeed", "seed");
+        const address = place(input, "cityHash64WithSeed");
+        if (address < 0) {
+            return hashLarge(2, seed, 0n);
+        }
+        const result = wasm.city_hash64_with_seed(address, inputLength, seed);
+        release();
+        return BigInt.asUintN(64, result);
+    }
+
+    function cityHash64WithSeeds(input, seed0, seed1) {
+        seed64(seed0, "cityHash64WithSeeds", "seed0");
+        seed64(seed1, "cityHash64WithSeeds", "seed1");
+        const address = place(input, "cityHash64WithSeeds");
+        if (address < 0) {
+            return hashLarge(3, seed0, seed1);
+        }
+        const result = wasm.city_hash64_with_seeds(address, inputLength, seed0, seed1);
+        release();
+        return BigInt.asUintN(64, result);
+    }
+
+    function cityHash128(input) {
+        const address = place(input, "cityHash128");
+        if (address < 0) {
+            return hashLarge(4, 0n, 0n);
+        }
+        wasm.city_hash128(address, inputLength);
+        release();
+        return result128();
+    }
+
+    function cityHash128WithSeed(input, seed) {
+        seed128(seed, "cityHash128WithSeed", "seed");
+        const low = BigInt.asUintN(64, seed);
+        const high = seed >> 64n;
+        const address = place(input, "cityHash128WithSeed");
+        if (address < 0) {
+            return hashLarge(5, low, high);
+        }
+        wasm.city_hash128_with_seed(address, inputLength, low, high);
+        release();
+        return result128();
+    }
+
+    const BITS = { 32: [8, 0xffffffffn], 64: [16, MASK64], 128: [32, MASK128] };
+    function toHex(value, bits) {
+        const form = BITS[bits];
+        if (typeof bits !== "number" || form === undefined) {
+            throw new RangeError(`toHex: bits must be 32, 64 or 128, not ${String(bits)}`);
+        }
+        let big;
+        if (typeof value === "bigint") {
+            big = value;
+        } else if (bits === 32 && typeof value === "number" && Number.isInteger(value)) {
+            big = BigInt(value);
+        } else {
+            const wanted = bits === 32 ? "a BigInt or an integer number" : "a BigInt";
+            throw new TypeError(`toHex: value must be ${wanted}, not ${describe(value)}`);
+        }
+        if (big < 0n || big > form[1]) {
+            throw new RangeError(`toHex: value does not fit in ${bits} bits: ${value}`);
+        }
+        return big.toString(16).padStart(form[0], "0");
+    }
+
+    // Blocks handed out by allocate() that their holder dropped unfreed are
+    // freed when the garbage collector takes the holder.
+    const unfreed = typeof FinalizationRegistry === "function"
+                        ? new FinalizationRegistry((address) => wasm.free(address))
+                        : null;
+
+    class ModuleBuffer {
+        #address;
+        #size;
+        constructor(address, size) {
+            this.#address = address;
+            this.#size = size;
+        }
+        // A fresh view on each call: one taken before the memory grew is empty.
+        get bytes() {
+            if (this.#address === 0) {
+                throw new Error("allocate: the buffer was freed");
+            }
+            refresh();
+            return bytes.subarray(this.#address, this.#address + this.#size);
+        }
+        get size() {
+            return this.#size;
+        }
+        free() {
+            if (this.#address !== 0) {
+                if (unfreed !== null) {
+                    unfreed.unregister(this);
+                }
+                wasm.free(this.#address);
+                this.#address = 0;
+            }
+        }
+    }
+
+    function allocate(size) {
+        if (typeof size !== "number" || !Number.isInteger(size)) {
+            throw new TypeError(`allocate: size must be an integer number, not ${describe(size)}`);
+        }
+        if (size < 0 || size >= 2 ** 32) {
+            throw new RangeError(`allocate: size must be from 0 to 2 ** 32 - 1, not ${size}`);
+        }
+        const address = allocateOrThrow(size);
+        const block = new ModuleBuffer(address, size);
+        if (unfreed !== null) {
+            unfreed.register(block, address, block);
+        }
+        return block;
+    }
+
+    // The input's length as a number, from a number or a BigInt up to 2^53.
+    function streamLength(value) {
+        let length = value;
+        if (typeof value === "bigint") {
+            if (value < 0n || value > 2n ** 53n) {
+                throw new RangeError(`StreamingHash: length must be from 0 to 2 ** 53, not ${value}`);
+            }
+            length = Number(value);
+        } else if (typeof value !== "number" || !Number.isInteger(value)) {
+            throw new TypeError(`StreamingHash: length must be an integer number or a BigInt, not ` +
+                                describe(value));
+        }
+        if (length < 0 || length > 2 ** 53) {
+            throw new RangeError(`StreamingHash: length must be from 0 to 2 ** 53, not ${value}`);
+        }
+        return length;
+    }
+
+    // Which function a StreamingHash runs (its place in the module's list),
+    // with the seeds the module takes for it.
+    function streamFunction(options) {
+        const { bits, seed, seeds } = options;
+        const caller = "StreamingHash";
+        if (bits !== 32 && bits !== 64 && bits !== 128) {
+            throw new RangeError(`${caller}: bits must be 32, 64 or 128, not ${String(bits)}`);
+        }
+        if (seed !== undefined && seeds !== undefined) {
+            throw new TypeError(`${caller}: give seed or seeds, not both`);
+        }
+        if (bits === 32) {
+            if (seed !== undefined || seeds !== undefined) {
+                throw new TypeError(`${caller}: the 32-bit hash takes no seed`);
+            }
+            return [0, 0n, 0n];
+        }
+        if (bits === 128) {
+            if (seeds !== undefined) {
+                throw new TypeError(`${caller}: the 128-bit hash takes one 128-bit seed, not seeds`);
+            }
+            if (seed === undefined) {
+                return [4, 0n, 0n];
+            }
+            seed128(seed, caller, "seed");
+            return [5, BigInt.asUintN(64, seed), seed >> 64n];
+        }
+        if (seed !== undefined) {
+            return [2, seed64(seed, caller, "seed"), 0n];
+        }
+        if (seeds !== undefined) {
+            if (!Array.isArray(seeds) || seeds.length !== 2) {
+                throw new TypeError(`${caller}: seeds must be an Array of two BigInts, not ` +
+                                    describe(seeds));
+            }
+            return [3, seed64(seeds[0], caller, "seeds[0]"), seed64(seeds[1], caller, "seeds[1]")];
+        }
+        return [1, 0n, 0n];
+    }
+
+    const ONE_SHOT = [
+        (data) => cityHash32(data),
+        (data) => cityHash64(data),
+        (data, s0) => cityHash64WithSeed(data, s0),
+        (data, s0, s1) => cityHash64WithSeeds(data, s0, s1),
+        (data) => cityHash128(data),
+        (data, s0, s1) => cityHash128WithSeed(data, (s1 << 64n) | s0),
+    ];
+
+    const states = typeof FinalizationRegistry === "function"
+                       ? new FinalizationRegistry((address) => wasm.free(address))
+                       : null;
+
+    class StreamingHash {
+        static get tailSize() {
+            return TAIL_SIZE;
+        }
+        static get shortest() {
+            return SHORTEST;
+        }
+
+        #function;
+        #seed0;
+        #seed1;
+        #length;
+        #state = 0;
+        #short = null;
+        #bodyLength = 0;
+        #given = 0;
+        #result;
+
+        constructor(options) {
+            if (options === null || typeof options !== "object") {
+                throw new TypeError(`StreamingHash: options must be an object, not ${describe(options)}`);
+            }
+            [this.#function, this.#seed0, this.#seed1] = streamFunction(options);
+            this.#length = streamLength(options.length);
+            const tail = asBytes(options.tail);
+            if (tail === null) {
+                throw new TypeError("StreamingHash: tail must be a Uint8Array or another view of an " +
+                                    `ArrayBuffer, not ${describe(options.tail)}`);
+            }
+            checkNotStale(tail, "StreamingHash", "tail");
+            const tailLength = Math.min(this.#length, TAIL_SIZE);
+            if (tail.byteLength !== tailLength) {
+                throw new RangeError(`StreamingHash: tail must hold the input's last ${tailLength} ` +
+                                     `bytes, not ${tail.byteLength}`);
+            }
+            if (this.#length < SHORTEST) {
+                // Short inputs are hashed whole: the tail is the input.
+                this.#short = tail.slice();
+                return;
+            }
+            this.#state = newState(this.#function, this.#seed0, this.#seed1,
+                                   BigInt(this.#length), tail);
+            this.#bodyLength = Number(wasm.stream_body_length(this.#state));
+            if (states !== null) {
+                states.register(this, this.#state, this);
+            }
+        }
+
+        // How many bytes from the input's start update() must be given.
+        get bodyLength() {
+            return this.#bodyLength;
+        }
+
+        update(chunk) {
+            const view = asBytes(chunk);
+            if (view === null) {
+                throw new TypeError("StreamingHash.update: chunk must be a Uint8Array or another view " +
+                                    `of an ArrayBuffer, not ${describe(chunk)}`);
+            }
+            checkNotStale(view, "StreamingHash.update", "chunk");
+            if (this.#result !== undefined) {
+                throw new Error("StreamingHash.update: the hash is already digested");
+            }
+            if (this.#given + view.byteLength > this.#length) {
+                throw new RangeError("StreamingHash.update: more bytes than the input's length, " +
+                                     `${this.#length}`);
+            }
+            if (this.#state !== 0 && this.#given < this.#bodyLength) {
+                feed(this.#state, view, this.#bodyLength - this.#given);
+            }
+            this.#given += view.byteLength;
+            return this;
+        }
+
+        digest() {
+            if (this.#result !== undefined) {
+                return this.#result;
+            }
+            if (this.#short !== null) {
+                this.#result = ONE_SHOT[this.#function](this.#short, this.#seed0, this.#seed1);
+                return this.#result;
+            }
+            if (this.#given < this.#bodyLength) {
+                throw new RangeError(`StreamingHash.digest: ${this.#given} of the first ` +
+                                     `${this.#bodyLength} bytes given`);
+            }
+            this.#result = finish(this.#state, this.#function);
+            if (states !== null) {
+                states.unregister(this);
+            }
+            wasm.free(this.#state);
+            this.#state = 0;
+            return this.#result;
+        }
+    }
+
+    return {
+        cityHash32,
+        cityHash64,
+        cityHash64WithSeed,
+        cityHash64WithSeeds,
+        cityHash128,
+        cityHash128WithSeed,
+        toHex,
+        allocate,
+        StreamingHash,
+    };
+}

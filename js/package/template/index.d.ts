@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// Types of the npm package ostrand.
+
+/**
+ * What the functions hash: the bytes of a Uint8Array (Node's Buffer included)
+ * or of any other view of an ArrayBuffer or SharedArrayBuffer, such a buffer
+ * whole, or a string, hashed as its UTF-8 bytes (lone surrogates as U+FFFD,
+ * as TextEncoder encodes them).
+ */
+export type Input = string | ArrayBufferView | ArrayBuffer | SharedArrayBuffer;
+
+/** CityHash32: a number from 0 to 2 ** 32 - 1. */
+export function cityHash32(input: Input): number;
+/** CityHash64: a BigInt from 0n to 2n ** 64n - 1n. */
+export function cityHash64(input: Input): bigint;
+/** CityHash64WithSeed; the seed is a BigInt from 0n to 2n ** 64n - 1n. */
+export function cityHash64WithSeed(input: Input, seed: bigint): bigint;
+/** CityHash64WithSeeds; each seed is a BigInt from 0n to 2n ** 64n - 1n. */
+export function cityHash64WithSeeds(input: Input, seed0: bigint, seed1: bigint): bigint;
+/**
+ * CityHash128: one BigInt from 0n to 2n ** 128n - 1n whose low 64 bits are the
+ * result's low half and whose high 64 bits its high half.
+ */
+export function cityHash128(input: Input): bigint;
+/** CityHash128WithSeed; the seed is one 128-bit BigInt, halves as in the result. */
+export function cityHash128WithSeed(input: Input, seed: bigint): bigint;
+
+/**
+ * The result as ostrandsum prints it: lower-case hexadecimal digits, 8, 16 or
+ * 32 of them (a 128-bit result as one number, high half first).
+ */
+export function toHex(value: number | bigint, bits: 32 | 64 | 128): string;
+
+/** A block of the module's memory, hashed in place when its bytes are passed. */
+export interface ModuleBuffer {
+    /**
+     * A view of the block, made on each call: a view taken before the module's
+     * memory grew (which any call may make it do) is empty and is refused.
+     */
+    readonly bytes: Uint8Array;
+    /** The block's size in bytes. */
+    readonly size: number;
+    /** Gives the block back; later calls do nothing. */
+    free(): void;
+}
+
+/** A block of `size` bytes in the module's memory, for inputs hashed in place. */
+export function allocate(size: number): ModuleBuffer;
+
+export interface StreamingHashOptions {
+    /** Which function: 32 CityHash32, 64 CityHash64 (or its seeded forms), 128 CityHash128(WithSeed). */
+    bits: 32 | 64 | 128;
+    /** CityHash64WithSeed's seed (64 bits), or CityHash128WithSeed's (128 bits). */
+    seed?: bigint;
+    /** CityHash64WithSeeds' two seeds. */
+    seeds?: readonly [bigint, bigint];
+    /** The whole input's length, up to 2 ** 53. */
+    length: number | bigint;
+    /** The input's last min(length, StreamingHash.tailSize) bytes. */
+    tail: ArrayBufferView | ArrayBuffer | SharedArrayBuffer;
+}
+
+/**
+ * A hash of an input that arrives in pieces (a file read in slices): the
+ * family reads an input's last bytes first, so its length and tail are given
+ * first, then its bytes from the start.  The result is the one-shot
+ * function's, bit for bit.
+ */
+export class StreamingHash {
+    /** How many of the input's last bytes the options' tail holds, at most. */
+    static readonly tailSize: number;
+    /** Inputs shorter than this are their own tail and need no update(). */
+    static readonly shortest: number;
+    constructor(options: StreamingHashOptions);
+    /** How many bytes from the input's start update() must be given (0 for short inputs). */
+    readonly bodyLength: number;
+    /** The next bytes from the input's start, in pieces of any size. */
+    update(chunk: ArrayBufferView | ArrayBuffer | SharedArrayBuffer): this;
+    /** The result, once bodyLength bytes are given: a number for 32 bits, else a BigInt. */
+    digest(): number | bigint;
+}
+
+/** The package's version, the project's. */
+export const version: string;
