@@ -4,7 +4,11 @@
 // long paths of the family begin with the input's last bytes), then the body
 // in slices, a few of them read at once ahead of the one being hashed, so
 // that memory stays under (READ_AHEAD + 1) slices for a file of any size.
-import { StreamingHash, toHex } from "./ostrand-package.js";
+//
+// The package is imported dynamically: its module instantiates the
+// WebAssembly with a top-level await, and a Worker whose own module waits on
+// that drops the messages that arrive before it has its listener.
+const ostrand = import("./ostrand-package.js");
 
 // Large enough that a slice's read costs little beside its hashing, small
 // enough that the progress bar moves several times a second.
@@ -32,6 +36,7 @@ async function readSlice(file, start, end) {
 }
 
 async function hashFile(file, selection, progress) {
+    const { StreamingHash, toHex } = await ostrand;
     const length = file.size;
     const tailStart = Math.max(0, length - StreamingHash.tailSize);
     const tail = await readSlice(file, tailStart, length);
