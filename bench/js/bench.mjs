@@ -33,8 +33,8 @@ async function importPackage(dir) {
     return import(pathToFileURL(path.join(dir, entry)).href);
 }
 
-const ostrand = await importPackage(args.package);
-const requirePeer = createRequire(path.join(args.modules, "package.json"));
+const ostrand = await importPackage(path.resolve(args.package));
+const requirePeer = createRequire(path.resolve(args.modules, "package.json"));
 const { default: xxhashWasm } = await import(pathToFileURL(requirePeer.resolve("xxhash-wasm")).href);
 const { h64Raw, h64 } = await xxhashWasm();
 let nodeRs = null;
@@ -61,13 +61,11 @@ const MiB = 1024 * 1024;
 const large = generated(MiB);
 const inModule = ostrand.allocate(MiB);
 inModule.bytes.set(large);
-// The view is taken once: hashing in place never grows the module's memory.
-const inModuleView = inModule.bytes;
 
 // Each pass's last result is folded into a sink printed at the end.
 let sink = 0n;
 const fold = (value) => {
-    sink ^= BigInt(value);
+    sink = BigInt.asUintN(64, sink + BigInt(value));
 };
 const subjects = [
     { group: "16 bytes", name: "ostrand cityHash64(Uint8Array)", calls: 100_000, run: () => ostrand.cityHash64(small) },
@@ -76,7 +74,7 @@ const subjects = [
     { group: "16-character string", name: "ostrand cityHash64(string)", calls: 100_000, run: () => ostrand.cityHash64(text) },
     { group: "16-character string", name: "xxhash-wasm h64(string)", calls: 100_000, run: () => h64(text) },
     { group: "1 MiB", name: "ostrand cityHash64(Uint8Array), copied in", calls: 20, bytes: MiB, run: () => ostrand.cityHash64(large) },
-    { group: "1 MiB", name: "ostrand cityHash64(allocate(...).bytes), in place", calls: 20, bytes: MiB, run: () => ostrand.cityHash64(inModuleView) },
+    { group: "1 MiB", name: "ostrand cityHash64(allocate(...).bytes), in place (a fresh view each call)", calls: 20, bytes: MiB, run: () => ostrand.cityHash64(inModule.bytes) },
     { group: "1 MiB", name: "xxhash-wasm h64Raw(Uint8Array), copied in", calls: 20, bytes: MiB, run: () => h64Raw(large) },
 ];
 
@@ -110,7 +108,7 @@ for (let round = 0; round < rounds; ++round) {
 
 // The native inline CityHash64 in the same run, on the same bytes.
 function native(bytes, calls) {
-    const out = execFileSync(args.native, [String(bytes), String(calls), String(rounds)], { encoding: "utf8" });
+    const out = execFileSync(path.resolve(args.native), [String(bytes), String(calls), String(rounds)], { encoding: "utf8" });
     return Number(out.split(" ")[0]);
 }
 const native1MiB = native(MiB, 20);

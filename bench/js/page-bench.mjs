@@ -92,7 +92,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 console.log(
     JSON.stringify(
         {
-            chromium: execFileSync("chromium", ["--version"], { encoding: "utf8" }).trim(),
+            chromium: execFileSync("chromium", ["--version"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim(),
             bytes: (await import("node:fs")).statSync(args.file).size,
             medianMs: median(runs.map((r) => r.ms)),
             medianLongestFrameGapMs: median(runs.map((r) => r.longestFrameGapMs ?? Infinity)),

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the browser tests' npm packages, exactly as package-lock.json pins
-# them, into DIR/node_modules: from npm's cache when it holds them all, else
-# from the registry.  Nothing is done when DIR holds this lock's install.
-#   js/browser-tests/install.sh DIR
+# Installs the npm packages of a folder with a package-lock.json (by default
+# the browser tests'), exactly as the lock pins them, into DIR/node_modules:
+# from npm's cache when it holds them all, else from the registry.  Nothing
+# is done when DIR holds this lock's install already.
+#   js/browser-tests/install.sh DIR [SOURCE_DIR]
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "${2:-$(dirname "$0")}" && pwd)
 dest=$1
 mkdir -p "$dest"
 if [ -f "$dest/node_modules/.ostrand-lock.json" ] &&
