@@ -162,7 +162,54 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
         assert.equal(await page.$eval("#option-error", (element) => element.hidden), true);
     });
 
+    test("copy to clipboard copies the lines", async () => {
+        await setOptions({ bits: "32", tag: true });
+        const context = chromium.browser.defaultBrowserContext();
+        await context.overridePermissions(server.origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+        await page.click("#copy");
+        await page.waitForFunction(() => document.getElementById("copy-state").textContent === "Copied");
+        const copied = await page.evaluate(() => navigator.clipboard.readText());
+        assert.equal(copied, await text("lines"));
+        assert.match(copied, /^CityHash32 \(empty\) = [0-9a-f]{8}\n/);
+    });
+
+    test("files dropped on the page are hashed like chosen ones", async () => {
+        await setOptions({ bits: "64" });
+        const dropped = [
+            ["dropped-a", patterned(300, 91)],
+            ["dropped-b", patterned(70_000, 92)],
+        ];
+        for (const [name, bytes] of dropped) {
+            await writeFile(path.join(fixtures, name), bytes);
+        }
+        await untilDone(() =>
+            page.evaluate((files) => {
+                const transfer = new DataTransfer();
+                for (const [name, bytes] of files) {
+                    transfer.items.add(new File([new Uint8Array(bytes)], name));
+                }
+                document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+            }, dropped.map(([name, bytes]) => [name, [...bytes]])),
+        );
+        assert.equal(await text("lines"), ostrandsum(dropped.map(([name]) => name)));
+    });
+
+    test("a file gone since it was chosen is reported, the others still hashed", async () => {
+        await writeFile(path.join(fixtures, "gone"), patterned(1000, 93));
+        await writeFile(path.join(fixtures, "stays"), patterned(1000, 94));
+        const input = await page.$("#files");
+        await setOptions({ bits: "64" });
+        await untilDone(() => input.uploadFile(path.join(fixtures, "gone"), path.join(fixtures, "stays")));
+        await rm(path.join(fixtures, "gone"));
+        // Another width: both files are read again.
+        await setOptions({ bits: "128" });
+        assert.equal(await text("lines"), ostrandsum(["-a", "128", "stays"]));
+        assert.match(await text("messages"), /^gone: the file is no longer there \(moved or removed since it was chosen\)\n$/);
+    });
+
     test("a screenshot for the build's artefacts", async () => {
+        const input = await page.$("#files");
+        await untilDone(() => input.uploadFile(...FILES.map(([name]) => path.join(fixtures, name))));
         await setOptions({ bits: "64", tag: true });
         await mkdir(settings.artefacts, { recursive: true });
         const file = path.join(settings.artefacts, "file-page.png");

@@ -73,6 +73,17 @@ async function hashFile(file, selection, progress) {
     return toHex(hash.digest(), selection.bits);
 }
 
+// What a failed read means to the person who chose the file: the browser's
+// own texts for these name no file and no cause they could act on.
+const READ_FAILURES = {
+    NotFoundError: "the file is no longer there (moved or removed since it was chosen)",
+    NotReadableError: "the file could not be read (changed, or its permissions, since it was chosen)",
+};
+
+function readFailure(error) {
+    return READ_FAILURES[error?.name] ?? String(error?.message ?? error);
+}
+
 // Selections come as plain data: BigInt seeds pass postMessage as they are.
 let queue = Promise.resolve();
 
@@ -91,9 +102,7 @@ self.addEventListener("message", (event) => {
             const hex = await hashFile(file, selection, progress);
             self.postMessage({ type: "result", id, hex });
         } catch (error) {
-            // Chromium's NotReadableError is a file gone or changed since it was picked.
-            const message = error && error.name === "NotReadableError" ? "the file could not be read (moved, changed or removed since it was chosen)" : String(error && error.message ? error.message : error);
-            self.postMessage({ type: "error", id, message });
+            self.postMessage({ type: "error", id, message: readFailure(error) });
         }
     });
 });

@@ -313,6 +313,9 @@ async function copyLines() {
 
 function choose(fileList) {
     chosenFiles = [...fileList];
+    // A check's verdicts were about the files chosen before.
+    ui.checkLines.textContent = "";
+    ui.checkMessages.textContent = "";
     hashChosen();
 }
 
