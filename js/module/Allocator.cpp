@@ -59,7 +59,8 @@ bool Reach(std::uint64_t end) {
         return true;
     }
     const std::uint64_t pages = (end - have + kPageSize - 1) / kPageSize;
-    return __builtin_wasm_memory_grow(0, static_cast<std::size_t>(pages)) != static_cast<std::size_t>(-1);
+    return __builtin_wasm_memory_grow(0, static_cast<std::size_t>(pages)) !=
+           static_cast<std::size_t>(-1);
 }
 
 // Cuts `block` to `size` bytes when the rest makes a block of its own.

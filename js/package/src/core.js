@@ -42,7 +42,9 @@ function bindOstrand(instance) {
     let words = null;
     const oldBuffers = new WeakSet();
     function refresh() {
-        if (memory.buffer !== buffer) {
+        // Growing the memory detaches its buffer, which empties every view of
+        // it; this test is cheaper than reading memory.buffer on each call.
+        if (bytes === null || bytes.length === 0) {
             if (buffer !== null) {
                 oldBuffers.add(buffer);
             }
@@ -85,6 +87,9 @@ function bindOstrand(instance) {
         return areaAddress;
     }
 
+    // Room for the short inputs, which are copied with no test of the area's size.
+    area(4096);
+
     function describe(value) {
         if (value === null) {
             return "null";
@@ -122,43 +127,84 @@ function bindOstrand(instance) {
         }
     }
 
-    // Where the input lies in the module's memory and its length, or -1 as
-    // the address of a large input outside it (left in `large` for the
-    // streaming path).  Strings are encoded straight into the input area.
+    // Where the input lies in the module's memory, its length left in
+    // inputLength; or -1 for a large input outside it, left in `large` for
+    // the streaming path.  Strings are encoded straight into the input area.
+    // Short arrays are copied without a look at their buffer (reading it
+    // costs about as much as the copy), so a view of the module's own memory
+    // is hashed in place only from SMALL bytes on.
+    const SMALL = 64;
     let inputLength = 0;
     let large = null;
     let ownBlock = 0;
     function place(input, caller) {
-        if (typeof input === "string") {
-            let need = input.length * 3;
-            let address;
-            if (need > SLICE) {
-                address = ownBlock = allocateOrThrow(need);
+        if (input instanceof Uint8Array) {
+            const length = input.length;
+            if (length !== 0 && length <= SMALL) {
                 refresh();
-                inputLength = encoder.encodeInto(input, bytes.subarray(address, address + need)).written;
-                return address;
+                inputLength = length;
+                bytes.set(input, areaAddress);
+                return areaAddress;
             }
-            address = area(need);
-            inputLength = encoder.encodeInto(input, areaView).written;
-            return address;
+            return placeView(input, caller);
+        }
+        if (typeof input === "string") {
+            return placeString(input);
         }
         const view = asBytes(input);
         if (view === null) {
             throw new TypeError(`${caller}: input must be a Uint8Array, another view of an ` +
                                 `ArrayBuffer, or a string, not ${describe(input)}`);
         }
-        inputLength = view.byteLength;
+        return placeView(view, caller);
+    }
+    function placeView(view, caller) {
+        inputLength = view.length;
         refresh();
         if (view.buffer === buffer) {
             return view.byteOffset;
         }
-        checkNotStale(view, caller, "input");
+        if (inputLength === 0) {
+            checkNotStale(view, caller, "input");
+            return areaAddress;
+        }
         if (inputLength > SLICE) {
             large = view;
             return -1;
         }
         const address = area(inputLength);
         bytes.set(view, address);
+        return address;
+    }
+    // ASCII text up to SMALL characters byte by byte, as fast as encodeInto's
+    // call alone; anything else through encodeInto.
+    function placeString(text) {
+        const length = text.length;
+        if (length <= SMALL) {
+            refresh();
+            const at = areaAddress;
+            let i = 0;
+            for (; i < length; i++) {
+                const c = text.charCodeAt(i);
+                if (c > 0x7f) {
+                    break;
+                }
+                bytes[at + i] = c;
+            }
+            if (i === length) {
+                inputLength = length;
+                return at;
+            }
+        }
+        const need = length * 3;
+        if (need > SLICE) {
+            const address = (ownBlock = allocateOrThrow(need));
+            refresh();
+            inputLength = encoder.encodeInto(text, bytes.subarray(address, address + need)).written;
+            return address;
+        }
+        const address = area(need);
+        inputLength = encoder.encodeInto(text, areaView).written;
         return address;
     }
     function release() {
@@ -374,6 +420,9 @@ function bindOstrand(instance) {
             throw new RangeError(`allocate: size must be from 0 to 2 ** 32 - 1, not ${size}`);
         }
         const address = allocateOrThrow(size);
+        // Zeroed like a new Uint8Array: a block may hold an earlier input's bytes.
+        refresh();
+        bytes.fill(0, address, address + size);
         const block = new ModuleBuffer(address, size);
         if (unfreed !== null) {
             unfreed.register(block, address, block);

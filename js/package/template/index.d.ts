@@ -44,7 +44,7 @@ export interface ModuleBuffer {
     free(): void;
 }
 
-/** A block of `size` bytes in the module's memory, for inputs hashed in place. */
+/** A zero-filled block of `size` bytes in the module's memory, for inputs hashed in place. */
 export function allocate(size: number): ModuleBuffer;
 
 export interface StreamingHashOptions {

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+// The module's memory: it grows as inputs need and no further, whatever the
+// number of calls; freed blocks serve later ones, neighbours merged; blocks
+// handed out do not overlap.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { esm, randomSource } from "./support.mjs";
+
+// The module's memory size, seen through a view of it.
+function memoryBytes() {
+    const probe = esm.allocate(0);
+    const size = probe.bytes.buffer.byteLength;
+    probe.free();
+    return size;
+}
+
+const random = randomSource(5);
+const DATA = random.bytes(3 << 20);
+const TEXT = "d\u00e9j\u00e0 \u{1f600} ".repeat(20000);
+
+// One round of everything that takes memory for a call.
+function round() {
+    for (let i = 0; i < 200; i++) {
+        const length = random.below(70000);
+        const data = DATA.subarray(i, i + length);
+        esm.cityHash32(data);
+        esm.cityHash64WithSeeds(data, 1n, 2n);
+        esm.cityHash128WithSeed(TEXT.slice(0, length), 3n);
+    }
+    esm.cityHash64(DATA);
+    const block = esm.allocate(1 << 20);
+    block.bytes.set(DATA.subarray(0, 1 << 20));
+    esm.cityHash128(block.bytes);
+    block.free();
+    const data = DATA.subarray(0, 100000);
+    const hash = new esm.StreamingHash({ bits: 128, length: data.length, tail: data.subarray(-256) });
+    hash.update(data);
+    hash.digest();
+}
+
+test("many calls of every kind leave the memory as the first round did", () => {
+    round();
+    const after = memoryBytes();
+    for (let i = 0; i < 20; i++) {
+        round();
+    }
+    assert.equal(memoryBytes(), after);
+});
+
+test("streaming states are freed when digested", () => {
+    const data = DATA.subarray(0, 4096);
+    const before = memoryBytes();
+    for (let i = 0; i < 100000; i++) {
+        const hash = new esm.StreamingHash({ bits: 64, seed: 5n, length: data.length, tail: data.subarray(-256) });
+        hash.update(data);
+        hash.digest();
+    }
+    assert.equal(memoryBytes(), before);
+});
+
+test("freed blocks serve later requests, merged with free neighbours", () => {
+    const mib = 1 << 20;
+    // Room for 16 MiB, then freed in a scattered order.
+    const blocks = [];
+    for (let i = 0; i < 64; i++) {
+        blocks.push(esm.allocate(mib / 4));
+    }
+    const grown = memoryBytes();
+    for (let i = 0; i < 64; i += 2) {
+        blocks[i].free();
+    }
+    for (let i = 63; i > 0; i -= 2) {
+        blocks[i].free();
+    }
+    // One block as large as all of them together fits where they were.
+    const whole = esm.allocate(16 * mib - 4096);
+    assert.equal(memoryBytes(), grown);
+    whole.free();
+});
+
+test("blocks do not overlap and keep their bytes", () => {
+    const blocks = [];
+    for (let i = 0; i < 300; i++) {
+        const size = random.below(3000);
+        const block = esm.allocate(size);
+        assert.ok(block.bytes.every((b) => b === 0), "a new block is zeroed");
+        block.bytes.fill(i & 0xff);
+        blocks.push(block);
+        if (random.below(3) === 0) {
+            blocks.splice(random.below(blocks.length), 1)[0].free();
+        }
+    }
+    esm.cityHash64(DATA);
+    for (const block of blocks) {
+        const view = block.bytes;
+        assert.ok(view.every((b) => b === view[0]), "a block keeps its bytes");
+        block.free();
+    }
+});

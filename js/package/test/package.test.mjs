@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// The package as users get it: the tarball's files and manifest, and the
+// tarball installed offline into an empty project, imported there as an ES
+// module and required as CommonJS.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, test } from "node:test";
+
+import { cjs, esm, packageDir } from "./support.mjs";
+
+const API = ["StreamingHash", "allocate", "cityHash128", "cityHash128WithSeed", "cityHash32",
+             "cityHash64", "cityHash64WithSeed", "cityHash64WithSeeds", "toHex", "version"];
+
+test("both entry points offer the same functions, at the project's version", () => {
+    assert.deepEqual(Object.keys(esm).sort(), API);
+    assert.deepEqual(Object.keys(cjs).sort(), API);
+    assert.equal(esm.version, process.env.OSTRAND_VERSION);
+    assert.equal(cjs.version, process.env.OSTRAND_VERSION);
+    // Two instances of the module, each with a memory of its own.
+    assert.notEqual(esm.allocate(0).bytes.buffer, cjs.allocate(0).bytes.buffer);
+});
+
+test("the manifest: no dependencies, both entry points with their types", () => {
+    const manifest = JSON.parse(readFileSync(join(packageDir, "package.json"), "utf8"));
+    assert.equal(manifest.name, "ostrand");
+    assert.equal(manifest.version, process.env.OSTRAND_VERSION);
+    assert.equal(manifest.license, "MIT");
+    for (const field of ["dependencies", "peerDependencies", "optionalDependencies", "scripts"]) {
+        assert.equal(manifest[field], undefined, field);
+    }
+    assert.deepEqual(manifest.exports["."], {
+        import: { types: "./index.d.mts", default: "./index.mjs" },
+        require: { types: "./index.d.cts", default: "./index.cjs" },
+    });
+});
+
+test("the tarball holds the package's files and nothing else", () => {
+    const listing = execFileSync("tar", ["-tzf", process.env.OSTRAND_JS_TARBALL], { encoding: "utf8" });
+    assert.deepEqual(listing.trim().split("\n").sort(), [
+        "package/LICENSE", "package/README.md", "package/index.cjs", "package/index.d.cts",
+        "package/index.d.mts", "package/index.mjs", "package/package.json",
+    ]);
+});
+
+const work = mkdtempSync(join(tmpdir(), "ostrand-js-"));
+after(() => rmSync(work, { recursive: true, force: true }));
+
+test("installed offline into an empty project, imported and required there", () => {
+    writeFileSync(join(work, "package.json"), JSON.stringify({ name: "app", private: true }));
+    // An empty cache of its own: nothing can come from an earlier download.
+    const env = { ...process.env, npm_config_cache: join(work, "cache"), HOME: work,
+                  npm_config_update_notifier: "false" };
+    execFileSync(process.env.OSTRAND_NPM, ["install", "--offline", "--no-audit", "--no-fund",
+                                           process.env.OSTRAND_JS_TARBALL],
+                 { cwd: work, env, stdio: ["ignore", "ignore", "inherit"] });
+    const script = (load) => `${load}
+console.log(cityHash64("hello").toString(16), toHex(cityHash128(new Uint8Array(3)), 128));`;
+    writeFileSync(join(work, "esm.mjs"), script(`import { cityHash64, cityHash128, toHex } from "ostrand";`));
+    writeFileSync(join(work, "cjs.cjs"), script(`const { cityHash64, cityHash128, toHex } = require("ostrand");`));
+    const expected = `${esm.cityHash64("hello").toString(16)} ${esm.toHex(esm.cityHash128(new Uint8Array(3)), 128)}\n`;
+    for (const file of ["esm.mjs", "cjs.cjs"]) {
+        assert.equal(execFileSync(process.execPath, [file], { cwd: work, encoding: "utf8" }), expected, file);
+    }
+});
