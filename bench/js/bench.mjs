@@ -101,18 +101,28 @@ for (const subject of subjects) {
         pass(subject);
     }
 }
+// The native inline CityHash64 on the same bytes, in the same run: a burst
+// of its passes after every tenth of the rounds, so that the machine's
+// changes of speed (it is shared) fall on it as on the rest.
+function native(bytes, calls, passes) {
+    const out = execFileSync(path.resolve(args.native), [String(bytes), String(calls), String(passes)], {
+        encoding: "utf8",
+    });
+    return Number(out.split(" ")[0]);
+}
+const bursts = 10;
+const native1MiBTimes = [];
+const native16Times = [];
 const times = subjects.map(() => []);
 for (let round = 0; round < rounds; ++round) {
     subjects.forEach((subject, index) => times[index].push(pass(subject)));
+    if ((round + 1) % Math.ceil(rounds / bursts) === 0 || round === rounds - 1) {
+        native1MiBTimes.push(native(MiB, 20, 11));
+        native16Times.push(native(16, 100_000, 11));
+    }
 }
-
-// The native inline CityHash64 in the same run, on the same bytes.
-function native(bytes, calls) {
-    const out = execFileSync(path.resolve(args.native), [String(bytes), String(calls), String(rounds)], { encoding: "utf8" });
-    return Number(out.split(" ")[0]);
-}
-const native1MiB = native(MiB, 20);
-const native16 = native(16, 100_000);
+const native1MiB = median(native1MiBTimes);
+const native16 = median(native16Times);
 
 const results = subjects.map((subject, index) => ({
     group: subject.group,
@@ -128,6 +138,7 @@ console.log(
         {
             node: process.version,
             v8: process.versions.v8,
+            ostrand: ostrand.version,
             rounds,
             results,
             sink: sink.toString(16),

@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The tables of the JavaScript benchmark and its goals, met or missed, in
 // Markdown, from the records of bench.mjs and page-bench.mjs.
-//   node bench/js/report.mjs NODE_JSON PAGE_JSON CPU
+//   node bench/js/report.mjs NODE_JSON PAGE_JSON MACHINE PEERS_NODE_MODULES
 import { readFileSync } from "node:fs";
+import path from "node:path";
 
-const [nodePath, pagePath, cpu] = process.argv.slice(2);
+const [nodePath, pagePath, cpu, peers] = process.argv.slice(2);
+const peerVersion = (name) => {
+    try {
+        return JSON.parse(readFileSync(path.join(peers, name, "package.json"), "utf8")).version;
+    } catch {
+        return "not installed";
+    }
+};
 const node = JSON.parse(readFileSync(nodePath, "utf8"));
 const page = JSON.parse(readFileSync(pagePath, "utf8"));
 const find = (group, prefix) => node.results.find((r) => r.group === group && r.name.startsWith(prefix));
@@ -12,8 +20,10 @@ const ns = (r) => (r ? `${r.ns.toFixed(1)} ns` : "not installed");
 const met = (ok) => (ok ? "met" : "**missed**");
 
 const lines = [];
-lines.push(`Measured on ${cpu}; Node ${node.node} (V8 ${node.v8}); ${page.chromium}.`);
-lines.push(`Each figure is the median of ${node.rounds} rounds, the subjects taking turns within a round.`);
+lines.push(`- Machine: ${cpu}.`);
+lines.push(`- Node ${node.node} (V8 ${node.v8}); ostrand ${node.ostrand}; xxhash-wasm ${peerVersion("xxhash-wasm")}; @node-rs/xxhash ${peerVersion("@node-rs/xxhash")}.`);
+lines.push(`- ${page.chromium}, headless; the page on a file of ${page.bytes} bytes.`);
+lines.push(`Each figure is the median of ${node.rounds} rounds, the subjects taking turns within a round; the native figures are the median of 10 bursts of 11 passes, one burst after every tenth of the rounds.`);
 lines.push("");
 lines.push("| input | subject | time per call | throughput |");
 lines.push("| --- | --- | ---: | ---: |");

@@ -20,9 +20,13 @@ js/browser-tests/install.sh "$out/peers" bench/js
 js/browser-tests/install.sh build/release/js/browser-tests
 
 . bench/machine.sh
-cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+family=$(sed -n 's/^cpu family[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+model_number=$(sed -n 's/^model[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 generation=$(cpu_generation)
-echo "CPU: $cpu${generation:+ ($generation)}, $(nproc) processors; Node $(node --version)"
+cpu="$model (family $family model $model_number${generation:+: $generation}), $(nproc) logical CPUs"
+load_before=$(cut -d' ' -f1 /proc/loadavg)
+echo "CPU: $cpu; Node $(node --version)"
 
 node bench/js/bench.mjs --package build/release/js/package --native build/release/bin/ostrand-js-native \
     --modules "$out/peers" --rounds "$rounds" >"$out/node.json"
@@ -35,5 +39,8 @@ fi
 node bench/js/page-bench.mjs --package build/release/js/package --modules build/release/js/browser-tests \
     --file "$big" --ostrandsum build/release/bin/ostrandsum --runs "$page_runs" >"$out/page.json"
 echo "written: $out/page.json"
-node bench/js/report.mjs "$out/node.json" "$out/page.json" "$cpu${generation:+ ($generation)}" >"$out/report.md"
+load_after=$(cut -d' ' -f1 /proc/loadavg)
+node bench/js/report.mjs "$out/node.json" "$out/page.json" \
+    "$cpu, shared with other work; load average $load_before before and $load_after after the run" \
+    "$out/peers/node_modules" >"$out/report.md"
 echo "written: $out/report.md"
