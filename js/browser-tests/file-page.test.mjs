@@ -7,6 +7,7 @@ import { execFileSync } from "node:child_process";
 import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { pathToFileURL } from "node:url";
 import { after, before, describe, test } from "node:test";
 
 import { launchBrowser, recordConsole, settings, skipReason, startServer } from "./browser.js";
@@ -205,6 +206,22 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
         await setOptions({ bits: "128" });
         assert.equal(await text("lines"), ostrandsum(["-a", "128", "stays"]));
         assert.match(await text("messages"), /^gone: the file is no longer there \(moved or removed since it was chosen\)\n$/);
+    });
+
+    test("the page opened straight from its file (file://) hashes as served", async () => {
+        const local = await chromium.browser.newPage();
+        try {
+            const errors = recordConsole(local);
+            await local.goto(pathToFileURL(path.join(settings.packageDir, "page/index.html")).href);
+            await local.waitForFunction(() => document.body.dataset.state === "ready", { timeout: 10_000 });
+            const input = await local.$("#files");
+            await input.uploadFile(path.join(fixtures, "two-slices.bin"), path.join(fixtures, "a b.txt"));
+            await local.waitForFunction(() => document.body.dataset.state === "done", { timeout: 60_000 });
+            const lines = await local.$eval("#lines", (element) => element.textContent);
+            assert.equal(lines, ostrandsum(["two-slices.bin", "a b.txt"]), errors.join("\n"));
+        } finally {
+            await local.close();
+        }
     });
 
     test("a screenshot for the build's artefacts", async () => {

@@ -5,10 +5,11 @@
 // in slices, a few of them read at once ahead of the one being hashed, so
 // that memory stays under (READ_AHEAD + 1) slices for a file of any size.
 //
-// The package is imported dynamically: its module instantiates the
-// WebAssembly with a top-level await, and a Worker whose own module waits on
-// that drops the messages that arrive before it has its listener.
-const ostrand = import("./ostrand-package.js");
+// The built page runs this file as a classic Worker script, after the
+// package's CommonJS build, whose exports it finds as `ostrandPackage`
+// (js/page/build-page.mjs).
+/* global ostrandPackage */
+const ostrand = ostrandPackage;
 
 // Large enough that a slice's read costs little beside its hashing, small
 // enough that the progress bar moves several times a second.
@@ -36,7 +37,7 @@ async function readSlice(file, start, end) {
 }
 
 async function hashFile(file, selection, progress) {
-    const { StreamingHash, toHex } = await ostrand;
+    const { StreamingHash, toHex } = ostrand;
     const length = file.size;
     const tailStart = Math.max(0, length - StreamingHash.tailSize);
     const tail = await readSlice(file, tailStart, length);

@@ -12,6 +12,7 @@ import {
     resultLine,
     selectionFromOptions,
 } from "./ostrandsum-lines.js";
+import { startHashWorker } from "./start-worker.js";
 
 const $ = (id) => document.getElementById(id);
 const ui = {
@@ -47,7 +48,7 @@ class Hasher {
     }
 
     start() {
-        this.worker = new Worker(new URL("./hash-worker.js", import.meta.url), { type: "module" });
+        this.worker = startHashWorker();
         this.worker.addEventListener("message", (event) => this.receive(event.data));
         this.worker.addEventListener("error", (event) => {
             event.preventDefault();
