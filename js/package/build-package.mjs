@@ -31,6 +31,9 @@ const core = readFileSync(join(here, "src", "core.js"), "utf8").replace(/^\/\/ S
 const wasm = readFileSync(values.wasm).toString("base64");
 const names = ["cityHash32", "cityHash64", "cityHash64WithSeed", "cityHash64WithSeeds",
                "cityHash128", "cityHash128WithSeed", "toHex", "allocate", "StreamingHash"];
+for (const name of ["cityHash32", "cityHash64", "cityHash64WithSeed", "cityHash128"]) {
+    names.push(`${name}Many`, `${name}ManyFixed`, `${name}ManyOffsets`);
+}
 const moduleText = `const moduleBase64 = "${wasm}";\n`;
 const version = `const version = ${JSON.stringify(values.version)};\n`;
 

@@ -597,6 +597,252 @@ function bindOstrand(instance) {
         }
     }
 
+    // ---------------------------------------------------------------------
+    // Many keys per call: the batch functions' scalar path in the module,
+    // over groups of at most GROUP keys and SLICE bytes copied in at a time
+    // (a key longer than SLICE is hashed on its own), so a set of any size
+    // needs no more of the module's memory than one group.  The functions:
+    // 0 CityHash32, 1 CityHash64, 2 CityHash64WithSeed, 3 CityHash128.
+    // ---------------------------------------------------------------------
+    const GROUP = 4096;
+    // A group's 32-bit offsets (GROUP + 1 of them), then its results.
+    let groupBlock = 0;
+    function groupTable() {
+        if (groupBlock === 0) {
+            groupBlock = allocateOrThrow(4 * (GROUP + 2) + 16 * GROUP);
+        }
+        return groupBlock;
+    }
+    function groupResults() {
+        return groupTable() + 4 * (GROUP + 2);
+    }
+
+    // A Uint32Array, or a BigUint64Array with two items per key for 128
+    // bits, the low half first (as Uint128 lies in memory).
+    function resultArray(function_, count) {
+        return function_ === 0 ? new Uint32Array(count)
+                               : new BigUint64Array(function_ === 3 ? 2 * count : count);
+    }
+    function single(function_, out, index, key, seed) {
+        if (function_ === 3) {
+            const h = cityHash128(key);
+            out[2 * index] = BigInt.asUintN(64, h);
+            out[2 * index + 1] = h >> 64n;
+        } else if (function_ === 2) {
+            out[index] = cityHash64WithSeed(key, seed);
+        } else {
+            out[index] = function_ === 0 ? cityHash32(key) : cityHash64(key);
+        }
+    }
+    // The module's results for keys [first, first + count) into out.
+    function collect(function_, out, first, count) {
+        refresh();
+        const address = groupResults();
+        if (function_ === 0) {
+            out.set(new Uint32Array(buffer, address, count), first);
+        } else {
+            const per = function_ === 3 ? 2 : 1;
+            out.set(new BigUint64Array(buffer, address, per * count), per * first);
+        }
+    }
+    // Keys first .. first + count - 1 from the bytes at data (in the module's
+    // memory) between offsets[0 .. count], rebased to offsets[0].
+    function hashGroup(function_, seed, data, offsets, count, first, out) {
+        const table = groupTable();
+        refresh();
+        const words32 = new Int32Array(buffer, table, count + 1);
+        const base = offsets[0];
+        for (let i = 0; i <= count; i++) {
+            words32[i] = offsets[i] - base;
+        }
+        wasm.many_offsets32(function_, data, table, count, seed, groupResults());
+        collect(function_, out, first, count);
+    }
+
+    function batchSeed(function_, seed, caller) {
+        return function_ === 2 ? seed64(seed, caller, "seed") : 0n;
+    }
+    function batchData(data, caller) {
+        const view = asBytes(data);
+        if (view === null) {
+            throw new TypeError(`${caller}: data must be a Uint8Array or another view of an ` +
+                                `ArrayBuffer, not ${describe(data)}`);
+        }
+        checkNotStale(view, caller, "data");
+        return view;
+    }
+
+    // keys: an Array of inputs, each as the one-key functions take them.
+    function hashMany(function_, caller, keys, seed) {
+        seed = batchSeed(function_, seed, caller);
+        if (!Array.isArray(keys)) {
+            throw new TypeError(`${caller}: keys must be an Array, not ${describe(keys)}`);
+        }
+        const count = keys.length;
+        const out = resultArray(function_, count);
+        // Made before any key is looked at: growing the memory would empty
+        // keys that are views of it.
+        groupTable();
+        const views = new Array(Math.min(count, GROUP));
+        const offsets = new Float64Array(Math.min(count, GROUP) + 1);
+        for (let first = 0; first < count;) {
+            // The group: as many keys as fit, then their bytes one after
+            // another.  A key in the module's memory is hashed on its own, in
+            // place, since making room for the group may grow the memory.
+            refresh();
+            let room = 0;
+            let end = first;
+            for (; end < count && end - first < GROUP; end++) {
+                const key = keys[end];
+                let size;
+                if (typeof key === "string") {
+                    views[end - first] = key;
+                    size = key.length * 3;
+                } else {
+                    const view = asBytes(key);
+                    if (view === null) {
+                        throw new TypeError(`${caller}: keys[${end}] must be a Uint8Array, another ` +
+                                            `view of an ArrayBuffer, or a string, not ${describe(key)}`);
+                    }
+                    checkNotStale(view, caller, `keys[${end}]`);
+                    if (view.buffer === buffer && view.length !== 0) {
+                        break;
+                    }
+                    views[end - first] = view;
+                    size = view.length;
+                }
+                if (room + size > SLICE) {
+                    break;
+                }
+                room += size;
+            }
+            if (end === first) {
+                single(function_, out, first, keys[first], seed);
+                first++;
+                continue;
+            }
+            const start = area(room);
+            let at = 0;
+            for (let i = 0; i < end - first; i++) {
+                const key = views[i];
+                if (typeof key === "string") {
+                    at += encoder.encodeInto(key, bytes.subarray(start + at, start + room)).written;
+                } else {
+                    bytes.set(key, start + at);
+                    at += key.length;
+                }
+                offsets[i + 1] = at;
+            }
+            hashGroup(function_, seed, start, offsets, end - first, first, out);
+            first = end;
+        }
+        return out;
+    }
+
+    // data: keys of width bytes each, one after another.
+    function hashFixed(function_, caller, data, width, seed) {
+        seed = batchSeed(function_, seed, caller);
+        const view = batchData(data, caller);
+        if (typeof width !== "number" || !Number.isInteger(width)) {
+            throw new TypeError(`${caller}: width must be an integer number, not ${describe(width)}`);
+        }
+        if (width < 1 || view.length % width !== 0) {
+            throw new RangeError(`${caller}: width must be at least 1 and divide data's length, ` +
+                                 `${view.length}, not ${width}`);
+        }
+        const count = view.length / width;
+        const out = resultArray(function_, count);
+        if (width > SLICE) {
+            for (let i = 0; i < count; i++) {
+                single(function_, out, i, view.subarray(i * width, (i + 1) * width), seed);
+            }
+            return out;
+        }
+        groupTable();
+        refresh();
+        const inPlace = view.buffer === buffer ? view.byteOffset : -1;
+        const perGroup = Math.min(GROUP, Math.floor(SLICE / width));
+        for (let first = 0; first < count; first += perGroup) {
+            const n = Math.min(perGroup, count - first);
+            let address;
+            if (inPlace >= 0) {
+                address = inPlace + first * width;
+            } else {
+                address = area(n * width);
+                bytes.set(view.subarray(first * width, (first + n) * width), address);
+            }
+            wasm.many_fixed(function_, address, width, n, seed, groupResults());
+            collect(function_, out, first, n);
+        }
+        return out;
+    }
+
+    // data and count + 1 offsets (an Int32Array or a BigInt64Array): key i
+    // is data[offsets[i] .. offsets[i + 1]], as in Apache Arrow's arrays.
+    function hashOffsets(function_, caller, data, offsets, seed) {
+        seed = batchSeed(function_, seed, caller);
+        const view = batchData(data, caller);
+        if (!(offsets instanceof Int32Array) && !(offsets instanceof BigInt64Array)) {
+            throw new TypeError(`${caller}: offsets must be an Int32Array or a BigInt64Array, not ` +
+                                describe(offsets));
+        }
+        if (offsets.length === 0) {
+            throw new RangeError(`${caller}: offsets must hold one more offset than there are keys`);
+        }
+        const count = offsets.length - 1;
+        const at = new Float64Array(count + 1);
+        const limit = view.length;
+        for (let i = 0; i <= count; i++) {
+            const o = offsets[i];
+            const value = typeof o === "bigint" ? (o >= 0n && o <= BigInt(limit) ? Number(o) : -1) : o;
+            if (value < 0 || value > limit || (i > 0 && value < at[i - 1])) {
+                throw new RangeError(`${caller}: offsets[${i}] is ${o}: offsets must not decrease ` +
+                                     `and lie from 0 to data's length, ${limit}`);
+            }
+            at[i] = value;
+        }
+        const out = resultArray(function_, count);
+        groupTable();
+        refresh();
+        const inPlace = view.buffer === buffer ? view.byteOffset : -1;
+        for (let first = 0; first < count;) {
+            let end = first;
+            while (end < count && end - first < GROUP && at[end + 1] - at[first] <= SLICE) {
+                end++;
+            }
+            if (end === first) {
+                single(function_, out, first, view.subarray(at[first], at[first + 1]), seed);
+                first++;
+                continue;
+            }
+            let address;
+            if (inPlace >= 0) {
+                address = inPlace + at[first];
+            } else {
+                address = area(at[end] - at[first]);
+                bytes.set(view.subarray(at[first], at[end]), address);
+            }
+            hashGroup(function_, seed, address, at.subarray(first, end + 1), end - first, first, out);
+            first = end;
+        }
+        return out;
+    }
+
+    const BATCH_NAMES = ["cityHash32", "cityHash64", "cityHash64WithSeed", "cityHash128"];
+    const batchFunctions = {};
+    BATCH_NAMES.forEach((name, function_) => {
+        const seeded = function_ === 2;
+        batchFunctions[`${name}Many`] = seeded
+            ? (keys, seed) => hashMany(function_, `${name}Many`, keys, seed)
+            : (keys) => hashMany(function_, `${name}Many`, keys);
+        batchFunctions[`${name}ManyFixed`] = seeded
+            ? (data, width, seed) => hashFixed(function_, `${name}ManyFixed`, data, width, seed)
+            : (data, width) => hashFixed(function_, `${name}ManyFixed`, data, width);
+        batchFunctions[`${name}ManyOffsets`] = seeded
+            ? (data, offsets, seed) => hashOffsets(function_, `${name}ManyOffsets`, data, offsets, seed)
+            : (data, offsets) => hashOffsets(function_, `${name}ManyOffsets`, data, offsets);
+    });
+
     return {
         cityHash32,
         cityHash64,
@@ -607,5 +853,6 @@ function bindOstrand(instance) {
         toHex,
         allocate,
         StreamingHash,
+        ...batchFunctions,
     };
 }

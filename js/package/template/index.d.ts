@@ -7,7 +7,9 @@
  * whole, or a string, hashed as its UTF-8 bytes (lone surrogates as U+FFFD,
  * as TextEncoder encodes them).
  */
-export type Input = string | ArrayBufferView | ArrayBuffer | SharedArrayBuffer;
+export type Input = string | BytesInput;
+/** Bytes without strings: any view of an ArrayBuffer or SharedArrayBuffer, or such a buffer. */
+export type BytesInput = ArrayBufferView | ArrayBuffer | SharedArrayBuffer;
 
 /** CityHash32: a number from 0 to 2 ** 32 - 1. */
 export function cityHash32(input: Input): number;
@@ -57,7 +59,7 @@ export interface StreamingHashOptions {
     /** The whole input's length, up to 2 ** 53. */
     length: number | bigint;
     /** The input's last min(length, StreamingHash.tailSize) bytes. */
-    tail: ArrayBufferView | ArrayBuffer | SharedArrayBuffer;
+    tail: BytesInput;
 }
 
 /**
@@ -75,10 +77,42 @@ export class StreamingHash {
     /** How many bytes from the input's start update() must be given (0 for short inputs). */
     readonly bodyLength: number;
     /** The next bytes from the input's start, in pieces of any size. */
-    update(chunk: ArrayBufferView | ArrayBuffer | SharedArrayBuffer): this;
+    update(chunk: BytesInput): this;
     /** The result, once bodyLength bytes are given: a number for 32 bits, else a BigInt. */
     digest(): number | bigint;
 }
+
+/*
+ * Many keys per call, with the results of the one-key functions: out[i] is
+ * the result for key i.  32-bit results come as a Uint32Array, 64-bit ones as
+ * a BigUint64Array, 128-bit ones as a BigUint64Array with two items per key,
+ * the low half first (out[2 * i], out[2 * i + 1]).  The keys come in one of
+ * three shapes:
+ *   ...Many(keys)                an Array of inputs, each as the one-key
+ *                                functions take them (strings included)
+ *   ...ManyFixed(data, width)    data cut into keys of width bytes each (width
+ *                                divides data's length): 64-bit ids, records
+ *   ...ManyOffsets(data, offsets)
+ *                                Apache Arrow's layout of string and binary
+ *                                arrays: key i is data[offsets[i] .. offsets[i + 1]],
+ *                                with count + 1 offsets that do not decrease and lie
+ *                                within data
+ * Keys outside the module's memory are copied in group by group, so a set of
+ * any size takes no more of it than one group.
+ */
+export type Offsets = Int32Array | BigInt64Array;
+export function cityHash32Many(keys: readonly Input[]): Uint32Array;
+export function cityHash64Many(keys: readonly Input[]): BigUint64Array;
+export function cityHash64WithSeedMany(keys: readonly Input[], seed: bigint): BigUint64Array;
+export function cityHash128Many(keys: readonly Input[]): BigUint64Array;
+export function cityHash32ManyFixed(data: BytesInput, width: number): Uint32Array;
+export function cityHash64ManyFixed(data: BytesInput, width: number): BigUint64Array;
+export function cityHash64WithSeedManyFixed(data: BytesInput, width: number, seed: bigint): BigUint64Array;
+export function cityHash128ManyFixed(data: BytesInput, width: number): BigUint64Array;
+export function cityHash32ManyOffsets(data: BytesInput, offsets: Offsets): Uint32Array;
+export function cityHash64ManyOffsets(data: BytesInput, offsets: Offsets): BigUint64Array;
+export function cityHash64WithSeedManyOffsets(data: BytesInput, offsets: Offsets, seed: bigint): BigUint64Array;
+export function cityHash128ManyOffsets(data: BytesInput, offsets: Offsets): BigUint64Array;
 
 /** The package's version, the project's. */
 export const version: string;

@@ -11,8 +11,11 @@ import { after, test } from "node:test";
 
 import { cjs, esm, packageDir } from "./support.mjs";
 
+const BATCH = ["cityHash32", "cityHash64", "cityHash64WithSeed", "cityHash128"].flatMap(
+    (name) => [`${name}Many`, `${name}ManyFixed`, `${name}ManyOffsets`]);
 const API = ["StreamingHash", "allocate", "cityHash128", "cityHash128WithSeed", "cityHash32",
-             "cityHash64", "cityHash64WithSeed", "cityHash64WithSeeds", "toHex", "version"];
+             "cityHash64", "cityHash64WithSeed", "cityHash64WithSeeds", "toHex", "version",
+             ...BATCH].sort();
 
 test("both entry points offer the same functions, at the project's version", () => {
     assert.deepEqual(Object.keys(esm).sort(), API);

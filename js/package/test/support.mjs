@@ -74,10 +74,15 @@ export function randomSource(seed) {
     return {
         next64,
         below: (n) => Number(next64() % BigInt(n)),
+        // From a 32-bit xorshift seeded by the source: fast enough for megabytes.
         bytes(length) {
             const out = new Uint8Array(length);
+            let x = Number(next64() >> 32n) | 1;
             for (let i = 0; i < length; i++) {
-                out[i] = Number(next64() >> 56n);
+                x ^= x << 13;
+                x ^= x >>> 17;
+                x ^= x << 5;
+                out[i] = x >>> 24;
             }
             return out;
         },

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// The batch functions for the JavaScript side: the scalar path of the batch
+// functions (hash/batch, the processor-independent one) over keys of one
+// width or between 32-bit offsets, into a result array in the module's
+// memory.  The JavaScript side cuts larger sets into groups, so 32-bit
+// offsets relative to each group's data always do.
+#include "Export.hpp"
+
+#include "BatchTable.hpp"
+#include "CityHash.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+using ostrand::batch::KeySet;
+using ostrand::batch::kScalarTable;
+using ostrand::batch::Shape;
+
+// Which function: 0 CityHash32 (uint32_t results), 1 CityHash64, 2
+// CityHash64WithSeed (uint64_t), 3 CityHash128 (Uint128, low half first).
+void Run(std::uint32_t function, const KeySet& keys, std::uint64_t seed, std::uintptr_t out) {
+    switch (function) {
+    case 0:
+        kScalarTable.hash32(keys, reinterpret_cast<std::uint32_t*>(out));
+        break;
+    case 1:
+        kScalarTable.hash64(keys, reinterpret_cast<std::uint64_t*>(out));
+        break;
+    case 2:
+        kScalarTable.hash64WithSeed(keys, seed, reinterpret_cast<std::uint64_t*>(out));
+        break;
+    case 3:
+        kScalarTable.hash128(keys, reinterpret_cast<Uint128*>(out));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+OSTRAND_WASM_EXPORT(many_fixed)
+void ManyFixed(std::uint32_t function, std::uintptr_t data, std::size_t width, std::size_t count,
+               std::uint64_t seed, std::uintptr_t out) {
+    KeySet keys{};
+    keys.shape = Shape::Fixed;
+    keys.count = count;
+    keys.data = reinterpret_cast<const char*>(data);
+    keys.width = width;
+    Run(function, keys, seed, out);
+}
+
+// offsets holds count + 1 of them, not decreasing, the last at most the
+// data's length (the JavaScript side checks them).
+OSTRAND_WASM_EXPORT(many_offsets32)
+void ManyOffsets32(std::uint32_t function, std::uintptr_t data, std::uintptr_t offsets,
+                   std::size_t count, std::uint64_t seed, std::uintptr_t out) {
+    KeySet keys{};
+    keys.shape = Shape::Offsets32;
+    keys.count = count;
+    keys.data = reinterpret_cast<const char*>(data);
+    keys.offsets32 = reinterpret_cast<const std::int32_t*>(offsets);
+    Run(function, keys, seed, out);
+}
+
+} // extern "C"

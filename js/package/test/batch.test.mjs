@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+// The batch forms against the one-key functions: every shape, every
+// function, sets that span several groups and keys longer than a group's
+// bytes, keys in the module's memory; and every argument they refuse.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { esm, randomSource } from "./support.mjs";
+
+const random = randomSource(31);
+const SEED = 0x0123456789abcdefn;
+
+// Each batch function's name stem, with the one-key function as the batch
+// lays out its results (128 bits: low half, then high half).
+const FUNCTIONS = [
+    ["cityHash32", (k) => [BigInt(esm.cityHash32(k))], false],
+    ["cityHash64", (k) => [esm.cityHash64(k)], false],
+    ["cityHash64WithSeed", (k) => [esm.cityHash64WithSeed(k, SEED)], true],
+    ["cityHash128", (k) => { const h = esm.cityHash128(k); return [h & ((1n << 64n) - 1n), h >> 64n]; }, false],
+];
+
+function expected(one, keys) {
+    return keys.flatMap((k) => one(k));
+}
+function asBigInts(results) {
+    return Array.from(results, (v) => BigInt(v));
+}
+function extra(seeded) {
+    return seeded ? [SEED] : [];
+}
+
+// Keys and the same bytes as one buffer with their offsets.
+function keySet(lengths) {
+    const keys = lengths.map((n) => random.bytes(n));
+    const offsets = [0];
+    for (const k of keys) {
+        offsets.push(offsets[offsets.length - 1] + k.length);
+    }
+    const data = new Uint8Array(offsets[offsets.length - 1]);
+    keys.forEach((k, i) => data.set(k, offsets[i]));
+    return { keys, data, offsets };
+}
+
+const SHORT = keySet(Array.from({ length: 400 }, (_, i) => i % 301));
+
+test("every shape of every function, as the one-key function", () => {
+    for (const [name, one, seeded] of FUNCTIONS) {
+        const want = expected(one, SHORT.keys);
+        const s = extra(seeded);
+        assert.deepEqual(asBigInts(esm[`${name}Many`](SHORT.keys, ...s)), want, `${name}Many`);
+        assert.deepEqual(asBigInts(esm[`${name}ManyOffsets`](SHORT.data, new Int32Array(SHORT.offsets), ...s)),
+                         want, `${name}ManyOffsets, 32-bit offsets`);
+        assert.deepEqual(asBigInts(esm[`${name}ManyOffsets`](SHORT.data, new BigInt64Array(SHORT.offsets.map(BigInt)), ...s)),
+                         want, `${name}ManyOffsets, 64-bit offsets`);
+        for (const width of [1, 8, 16, 33, 200]) {
+            const data = SHORT.data.subarray(0, Math.floor(SHORT.data.length / width) * width);
+            const keys = [];
+            for (let at = 0; at < data.length; at += width) {
+                keys.push(data.subarray(at, at + width));
+            }
+            assert.deepEqual(asBigInts(esm[`${name}ManyFixed`](data, width, ...s)), expected(one, keys),
+                             `${name}ManyFixed, width ${width}`);
+        }
+    }
+});
+
+test("the result arrays' types", () => {
+    assert.ok(esm.cityHash32Many(["a"]) instanceof Uint32Array);
+    assert.ok(esm.cityHash64Many(["a"]) instanceof BigUint64Array);
+    assert.equal(esm.cityHash128Many(["a", "b"]).length, 4);
+    assert.equal(esm.cityHash64Many([]).length, 0);
+    assert.equal(esm.cityHash64ManyFixed(new Uint8Array(0), 8).length, 0);
+    assert.equal(esm.cityHash64ManyOffsets(new Uint8Array(0), new Int32Array([0])).length, 0);
+});
+
+test("strings and arrays mixed, as their UTF-8 bytes", () => {
+    const keys = ["apple", new Uint8Array([1, 2, 3]), "d\u00e9j\u00e0 \u{1f600}", "", "\ud800", Buffer.from("x")];
+    for (const [name, one, seeded] of FUNCTIONS) {
+        assert.deepEqual(asBigInts(esm[`${name}Many`](keys, ...extra(seeded))), expected(one, keys), name);
+    }
+});
+
+test("sets of several groups, and keys longer than a group's bytes", () => {
+    const slice = 8 << 20;
+    // 5000 keys of 2 KiB: more keys and more bytes than one group.
+    const many = keySet(Array.from({ length: 5000 }, () => 2048 + random.below(64)));
+    // A key longer than a group's bytes between short ones.
+    const long = keySet([10, slice + 5, 20, 300]);
+    const fixedData = random.bytes(8 * 10000);
+    const fixedKeys = Array.from({ length: 10000 }, (_, i) => fixedData.subarray(8 * i, 8 * i + 8));
+    for (const [name, one, seeded] of FUNCTIONS) {
+        const s = extra(seeded);
+        for (const set of [many, long]) {
+            const want = expected(one, set.keys);
+            assert.deepEqual(asBigInts(esm[`${name}Many`](set.keys, ...s)), want, `${name}Many`);
+            assert.deepEqual(asBigInts(esm[`${name}ManyOffsets`](set.data, new Int32Array(set.offsets), ...s)),
+                             want, `${name}ManyOffsets`);
+        }
+        assert.deepEqual(asBigInts(esm[`${name}ManyFixed`](fixedData, 8, ...s)), expected(one, fixedKeys),
+                         `${name}ManyFixed, 10000 keys`);
+    }
+    const wide = random.bytes(2 * (slice + 1));
+    assert.deepEqual(asBigInts(esm.cityHash64ManyFixed(wide, slice + 1)),
+                     expected(FUNCTIONS[1][1], [wide.subarray(0, slice + 1), wide.subarray(slice + 1)]),
+                     "keys wider than a group's bytes");
+});
+
+test("keys and data in the module's memory", () => {
+    const block = esm.allocate(SHORT.data.length);
+    try {
+        block.bytes.set(SHORT.data);
+        const keys = SHORT.keys.map((k, i) => block.bytes.subarray(SHORT.offsets[i], SHORT.offsets[i + 1]));
+        for (const [name, one, seeded] of FUNCTIONS) {
+            const s = extra(seeded);
+            const want = expected(one, SHORT.keys);
+            assert.deepEqual(asBigInts(esm[`${name}Many`](keys, ...s)), want, `${name}Many`);
+            assert.deepEqual(asBigInts(esm[`${name}ManyOffsets`](block.bytes, new Int32Array(SHORT.offsets), ...s)),
+                             want, `${name}ManyOffsets`);
+            const fixed = block.bytes.subarray(0, 1600);
+            assert.deepEqual(asBigInts(esm[`${name}ManyFixed`](fixed, 16, ...s)),
+                             expected(one, Array.from({ length: 100 }, (_, i) => SHORT.data.subarray(16 * i, 16 * i + 16))),
+                             `${name}ManyFixed`);
+        }
+    } finally {
+        block.free();
+    }
+});
+
+test("repeated batches leave the memory as the first did", () => {
+    const size = () => esm.allocate(0).bytes.buffer.byteLength;
+    const run = () => {
+        esm.cityHash64Many(SHORT.keys);
+        esm.cityHash128ManyOffsets(SHORT.data, new Int32Array(SHORT.offsets));
+        esm.cityHash32ManyFixed(SHORT.data.subarray(0, 8000), 8);
+    };
+    run();
+    const after = size();
+    for (let i = 0; i < 200; i++) {
+        run();
+    }
+    assert.equal(size(), after);
+});
+
+test("arguments they refuse, naming the argument", () => {
+    const data = new Uint8Array(16);
+    const cases = [
+        [() => esm.cityHash64Many("abc"), "TypeError", /^cityHash64Many: keys must be an Array, not a string/],
+        [() => esm.cityHash64Many(["a", 5]), "TypeError", /^cityHash64Many: keys\[1\] must be a Uint8Array/],
+        [() => esm.cityHash32Many([null]), "TypeError", /keys\[0\] must be/],
+        [() => esm.cityHash64WithSeedMany(["a"], 1), "TypeError", /^cityHash64WithSeedMany: seed must be a BigInt/],
+        [() => esm.cityHash64WithSeedMany(["a"], -1n), "RangeError", /seed must be from 0n/],
+        [() => esm.cityHash64ManyFixed("abc", 1), "TypeError", /^cityHash64ManyFixed: data must be a Uint8Array/],
+        [() => esm.cityHash64ManyFixed(data, 0), "RangeError", /width must be at least 1 and divide data's length, 16, not 0/],
+        [() => esm.cityHash64ManyFixed(data, 3), "RangeError", /not 3/],
+        [() => esm.cityHash64ManyFixed(data, 1.5), "TypeError", /width must be an integer number/],
+        [() => esm.cityHash64ManyFixed(data), "TypeError", /width must be/],
+        [() => esm.cityHash64WithSeedManyFixed(data, 8), "TypeError", /seed must be a BigInt, not a undefined/],
+        [() => esm.cityHash64ManyOffsets(data, [0, 16]), "TypeError", /offsets must be an Int32Array or a BigInt64Array/],
+        [() => esm.cityHash64ManyOffsets(data, new Int32Array(0)), "RangeError", /one more offset than there are keys/],
+        [() => esm.cityHash64ManyOffsets(data, new Int32Array([0, 8, 4])), "RangeError", /offsets\[2\] is 4: offsets must not decrease/],
+        [() => esm.cityHash64ManyOffsets(data, new Int32Array([-1, 4])), "RangeError", /offsets\[0\] is -1/],
+        [() => esm.cityHash128ManyOffsets(data, new Int32Array([0, 17])), "RangeError", /offsets\[1\] is 17.*data's length, 16/],
+        [() => esm.cityHash32ManyOffsets(data, new BigInt64Array([0n, 1n << 60n])), "RangeError", /offsets\[1\]/],
+        [() => esm.cityHash32ManyOffsets(data, new BigInt64Array([-2n, 0n])), "RangeError", /offsets\[0\] is -2/],
+    ];
+    for (const [call, name, message] of cases) {
+        assert.throws(call, { name, message });
+    }
+});
