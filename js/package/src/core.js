@@ -72,11 +72,11 @@ function bindOstrand(instance) {
     }
     function area(size) {
         if (size > areaSize) {
+            // The new block first: where it cannot be had, the old one stays.
             const wanted = Math.min(Math.max(size, areaSize * 2, 4096), Math.max(size, SLICE));
+            const address = allocateOrThrow(wanted);
             wasm.free(areaAddress);
-            areaAddress = 0;
-            areaSize = 0;
-            areaAddress = allocateOrThrow(wanted);
+            areaAddress = address;
             areaSize = wanted;
             areaView = null;
         }
@@ -377,12 +377,8 @@ function bindOstrand(instance) {
         return big.toString(16).padStart(form[0], "0");
     }
 
-    // Blocks handed out by allocate() that their holder dropped unfreed are
-    // freed when the garbage collector takes the holder.
-    const unfreed = typeof FinalizationRegistry === "function"
-                        ? new FinalizationRegistry((address) => wasm.free(address))
-                        : null;
-
+    // A block from allocate() is freed by free() alone, never when its holder
+    // is collected: views of its bytes may outlive the holder.
     class ModuleBuffer {
         #address;
         #size;
@@ -403,9 +399,6 @@ function bindOstrand(instance) {
         }
         free() {
             if (this.#address !== 0) {
-                if (unfreed !== null) {
-                    unfreed.unregister(this);
-                }
                 wasm.free(this.#address);
                 this.#address = 0;
             }
@@ -423,11 +416,7 @@ function bindOstrand(instance) {
         // Zeroed like a new Uint8Array: a block may hold an earlier input's bytes.
         refresh();
         bytes.fill(0, address, address + size);
-        const block = new ModuleBuffer(address, size);
-        if (unfreed !== null) {
-            unfreed.register(block, address, block);
-        }
-        return block;
+        return new ModuleBuffer(address, size);
     }
 
     // The input's length as a number, from a number or a BigInt up to 2^53.
@@ -605,17 +594,11 @@ function bindOstrand(instance) {
     // 0 CityHash32, 1 CityHash64, 2 CityHash64WithSeed, 3 CityHash128.
     // ---------------------------------------------------------------------
     const GROUP = 4096;
-    // A group's 32-bit offsets (GROUP + 1 of them), then its results.
-    let groupBlock = 0;
-    function groupTable() {
-        if (groupBlock === 0) {
-            groupBlock = allocateOrThrow(4 * (GROUP + 2) + 16 * GROUP);
-        }
-        return groupBlock;
-    }
-    function groupResults() {
-        return groupTable() + 4 * (GROUP + 2);
-    }
+    // A group's 32-bit offsets (GROUP + 1 of them), then its results; made at
+    // once, so that no batch call grows the memory under views of it that it
+    // was given.
+    const groupBlock = allocateOrThrow(4 * (GROUP + 2) + 16 * GROUP);
+    const groupResults = groupBlock + 4 * (GROUP + 2);
 
     // A Uint32Array, or a BigUint64Array with two items per key for 128
     // bits, the low half first (as Uint128 lies in memory).
@@ -637,7 +620,7 @@ function bindOstrand(instance) {
     // The module's results for keys [first, first + count) into out.
     function collect(function_, out, first, count) {
         refresh();
-        const address = groupResults();
+        const address = groupResults;
         if (function_ === 0) {
             out.set(new Uint32Array(buffer, address, count), first);
         } else {
@@ -648,14 +631,14 @@ function bindOstrand(instance) {
     // Keys first .. first + count - 1 from the bytes at data (in the module's
     // memory) between offsets[0 .. count], rebased to offsets[0].
     function hashGroup(function_, seed, data, offsets, count, first, out) {
-        const table = groupTable();
+        const table = groupBlock;
         refresh();
         const words32 = new Int32Array(buffer, table, count + 1);
         const base = offsets[0];
         for (let i = 0; i <= count; i++) {
             words32[i] = offsets[i] - base;
         }
-        wasm.many_offsets32(function_, data, table, count, seed, groupResults());
+        wasm.many_offsets32(function_, data, table, count, seed, groupResults);
         collect(function_, out, first, count);
     }
 
@@ -680,9 +663,6 @@ function bindOstrand(instance) {
         }
         const count = keys.length;
         const out = resultArray(function_, count);
-        // Made before any key is looked at: growing the memory would empty
-        // keys that are views of it.
-        groupTable();
         const views = new Array(Math.min(count, GROUP));
         const offsets = new Float64Array(Math.min(count, GROUP) + 1);
         for (let first = 0; first < count;) {
@@ -758,7 +738,6 @@ function bindOstrand(instance) {
             }
             return out;
         }
-        groupTable();
         refresh();
         const inPlace = view.buffer === buffer ? view.byteOffset : -1;
         const perGroup = Math.min(GROUP, Math.floor(SLICE / width));
@@ -771,7 +750,7 @@ function bindOstrand(instance) {
                 address = area(n * width);
                 bytes.set(view.subarray(first * width, (first + n) * width), address);
             }
-            wasm.many_fixed(function_, address, width, n, seed, groupResults());
+            wasm.many_fixed(function_, address, width, n, seed, groupResults);
             collect(function_, out, first, n);
         }
         return out;
@@ -802,7 +781,6 @@ function bindOstrand(instance) {
             at[i] = value;
         }
         const out = resultArray(function_, count);
-        groupTable();
         refresh();
         const inPlace = view.buffer === buffer ? view.byteOffset : -1;
         for (let first = 0; first < count;) {

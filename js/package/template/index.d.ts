@@ -42,7 +42,7 @@ export interface ModuleBuffer {
     readonly bytes: Uint8Array;
     /** The block's size in bytes. */
     readonly size: number;
-    /** Gives the block back; later calls do nothing. */
+    /** Gives the block back (nothing else does: not even the loss of the last reference); later calls do nothing. */
     free(): void;
 }
 

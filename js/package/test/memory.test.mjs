@@ -60,21 +60,21 @@ test("streaming states are freed when digested", () => {
 });
 
 test("freed blocks serve later requests, merged with free neighbours", () => {
-    const mib = 1 << 20;
-    // Room for 16 MiB, then freed in a scattered order.
+    // Blocks larger than any room freed before, so that they lie one after
+    // another at the heap's end; then freed in a scattered order.
+    const size = 9 << 20;
     const blocks = [];
-    for (let i = 0; i < 64; i++) {
-        blocks.push(esm.allocate(mib / 4));
+    for (let i = 0; i < 8; i++) {
+        blocks.push(esm.allocate(size));
     }
     const grown = memoryBytes();
-    for (let i = 0; i < 64; i += 2) {
-        blocks[i].free();
-    }
-    for (let i = 63; i > 0; i -= 2) {
+    const first = blocks[0].bytes.byteOffset;
+    for (const i of [1, 6, 3, 0, 7, 2, 5, 4]) {
         blocks[i].free();
     }
     // One block as large as all of them together fits where they were.
-    const whole = esm.allocate(16 * mib - 4096);
+    const whole = esm.allocate(8 * size - 4096);
+    assert.equal(whole.bytes.byteOffset, first);
     assert.equal(memoryBytes(), grown);
     whole.free();
 });
