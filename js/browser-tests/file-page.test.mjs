@@ -56,6 +56,8 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
     let page;
     let consoleLines;
     let fixtures;
+    // Every URL the page asked for, to show that nothing left it.
+    const requests = [];
 
     const ostrandsum = (args, input) =>
         execFileSync(settings.ostrandsum, args, { cwd: fixtures, input, encoding: "utf8", stdio: ["pipe", "pipe", "pipe"] });
@@ -97,6 +99,7 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
         page = await chromium.browser.newPage();
         await page.setViewport({ width: 1100, height: 900 });
         consoleLines = recordConsole(page);
+        page.on("request", (request) => requests.push(request.url()));
         await page.goto(`${server.origin}/package/page/index.html`);
         await page.waitForFunction(() => document.body.dataset.state === "ready");
         const input = await page.$("#files");
@@ -222,6 +225,19 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
         } finally {
             await local.close();
         }
+    });
+
+    test("nothing was sent anywhere: the page's one request is its own file", async () => {
+        const network = requests.filter((url) => !url.startsWith("blob:") && !url.startsWith("data:"));
+        assert.deepEqual(network, [`${server.origin}/package/page/index.html`]);
+        // And the browser refuses any other, by the page's policy.
+        const refused = await page.evaluate(() =>
+            fetch("/package/page/index.html").then(
+                () => "sent",
+                (error) => error.name,
+            ),
+        );
+        assert.equal(refused, "TypeError");
     });
 
     test("a screenshot for the build's artefacts", async () => {
