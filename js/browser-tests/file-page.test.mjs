@@ -243,6 +243,8 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
     test("a screenshot for the build's artefacts", async () => {
         const input = await page.$("#files");
         await untilDone(() => input.uploadFile(...FILES.map(([name]) => path.join(fixtures, name))));
+        // The list of the check above, against these files: a page showing all it does.
+        await untilDone(() => page.click("#check"));
         await setOptions({ bits: "64", tag: true });
         await mkdir(settings.artefacts, { recursive: true });
         const file = path.join(settings.artefacts, "file-page.png");
