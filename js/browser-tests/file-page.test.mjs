@@ -154,6 +154,40 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
         ]);
     });
 
+    test("a list of every form, checked with a seed, as ostrandsum --check reads it", async () => {
+        await setOptions({ bits: "64", seed: "77" });
+        const line = (args, name) => ostrandsum([...args, name]);
+        const wrong = line(["--seed", "77"], "two-slices.bin").replace(/^./, (c) => (c === "0" ? "1" : "0"));
+        const list = [
+            line(["-a", "32", "--tag"], "one"),
+            // Escaped, seeded by the command line's seed (the chosen width).
+            line(["--seed", "77"], "back\\slash"),
+            // Another width: its unseeded function.
+            line(["-a", "128"], "ünïcode.bin"),
+            "CityHash64WithSeeds (block) = 0123456789abcdef\n",
+            "not a checksum line\n",
+            "# a comment\n",
+            line(["--seed", "77"], "empty").replace("\n", "\r\n"),
+            line(["--seed", "77", "--tag"], "a b.txt"),
+            wrong,
+        ].join("");
+        const run = () => {
+            try {
+                return { stdout: ostrandsum(["-c", "--seed", "77", "-"], list), stderr: "" };
+            } catch (error) {
+                return { stdout: error.stdout, stderr: error.stderr };
+            }
+        };
+        const want = run();
+        await page.$eval("#list", (element, value) => {
+            element.value = value;
+        }, list);
+        await untilDone(() => page.click("#check"));
+        assert.equal(await text("check-lines"), want.stdout);
+        assert.equal(await text("check-messages"), want.stderr.replaceAll(/^ostrandsum: /gm, ""));
+        assert.match(want.stdout, /^one: OK\nback\\slash: OK\nünïcode.bin: OK\nempty: OK\na b.txt: OK\ntwo-slices.bin: FAILED\n$/);
+    });
+
     test("a bad seed is refused with ostrandsum's words", async () => {
         await setOptions({ bits: "64" });
         await page.evaluate(() => {

@@ -259,8 +259,10 @@ const SEED_OPTIONS = {
 };
 
 // The work a pasted list asks for: its entries, each with the function that
-// checks it, and the complaints about lines that cannot be checked.
-export function planCheck(listText, chosen, { listName = "standard input", warn = false } = {}) {
+// checks it, and the complaints about lines that cannot be checked.  The
+// list is named as ostrandsum names a list read from its standard input,
+// quoted as it quotes a name with a space.
+export function planCheck(listText, chosen, { listName = "'standard input'", warn = false } = {}) {
     const state = { separator: null };
     const entries = [];
     const messages = [];

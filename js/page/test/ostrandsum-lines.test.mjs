@@ -146,11 +146,11 @@ describe("check lists", () => {
         assert.equal(plan.entries[1].selection.seed, 7n);
         assert.equal(plan.malformed, 4);
         assert.deepEqual(plan.messages, [
-            "standard input: 5: CityHash128WithSeed line needs the seed it was made with (-a 128 --seed)",
-            "standard input: 6: CityHash64WithSeeds line needs the seed it was made with (--seeds)",
+            "'standard input': 5: CityHash128WithSeed line needs the seed it was made with (-a 128 --seed)",
+            "'standard input': 6: CityHash64WithSeeds line needs the seed it was made with (--seeds)",
         ]);
         assert.deepEqual(planCheck("junk\n", chosen, { warn: true }).messages, [
-            "standard input: 1: improperly formatted CityHash checksum line",
+            "'standard input': 1: improperly formatted CityHash checksum line",
         ]);
     });
 
@@ -167,10 +167,10 @@ describe("check lists", () => {
         assert.deepEqual(checkSummary(plan, ["OK", "OK", "OK"]).passed, true);
         assert.deepEqual(checkSummary(plan, ["skipped", "skipped", "skipped"], { ignoreMissing: true }).messages, [
             "WARNING: 1 line is improperly formatted",
-            "standard input: no file was verified",
+            "'standard input': no file was verified",
         ]);
         assert.deepEqual(checkSummary(planCheck("bad\n", { name: "CityHash32", bits: 32 }), []), {
-            messages: ["standard input: no properly formatted checksum lines found"],
+            messages: ["'standard input': no properly formatted checksum lines found"],
             passed: false,
         });
         assert.equal(checkedName("a\nb"), "\\a\\nb");
