@@ -128,6 +128,8 @@ export async function launchBrowser() {
         headless: true,
         args,
         protocolTimeout: 120_000,
+        // Over a pipe, Chromium ends with this process, even when it is killed.
+        pipe: true,
     });
     return {
         browser,
