@@ -43,6 +43,9 @@ install_npm_tools() {
 # the WASI C++ headers, lld's wasm-ld links it, nodejs (Node and npm, above)
 # builds and tests it.
 packages+=(libc++-14-dev-wasm32)
+# The package and its file page tested in a real browser: Debian's Chromium,
+# driven headless by puppeteer-core from npm (js/browser-tests/install.sh).
+packages+=(chromium)
 # The binary checks (cmake/binary-checks): ELF and PE tables read by Debian's readers.
 packages+=(python3-pyelftools python3-pefile)
 

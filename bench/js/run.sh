@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The JavaScript benchmark: the package in Node beside xxhash-wasm,
+# @node-rs/xxhash and the native inline CityHash64 (bench.mjs), then the file
+# page hashing a 1 GiB file in headless Chromium (page-bench.mjs).  Builds
+# what it needs with the release preset, installs the peers (this folder's
+# package-lock.json) into build/bench/js, and writes the raw figures there:
+# node.json and page.json.  Not part of the tests.
+#   bench/js/run.sh [ROUNDS] [PAGE_RUNS]     (default 41 rounds, 5 page runs)
+# The 1 GiB file (random bytes) is made once in build/bench/js and kept.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+rounds=${1:-41}
+page_runs=${2:-5}
+out=build/bench/js
+mkdir -p "$out"
+cmake --preset release >/dev/null
+cmake --build --preset release -j 5 --target ostrand_js_page ostrand-js-native ostrandsum >/dev/null
+js/browser-tests/install.sh "$out/peers" bench/js
+js/browser-tests/install.sh build/release/js/browser-tests
+
+. bench/machine.sh
+model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+family=$(sed -n 's/^cpu family[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+model_number=$(sed -n 's/^model[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+generation=$(cpu_generation)
+cpu="$model (family $family model $model_number${generation:+: $generation}), $(nproc) logical CPUs"
+load_before=$(cut -d' ' -f1 /proc/loadavg)
+echo "CPU: $cpu; Node $(node --version)"
+
+node bench/js/bench.mjs --package build/release/js/package --native build/release/bin/ostrand-js-native \
+    --modules "$out/peers" --rounds "$rounds" >"$out/node.json"
+echo "written: $out/node.json"
+
+big="$out/page-1GiB.bin"
+if [ ! -f "$big" ] || [ "$(stat -c %s "$big")" -ne 1073741824 ]; then
+    head -c 1073741824 /dev/urandom >"$big"
+fi
+node bench/js/page-bench.mjs --package build/release/js/package --modules build/release/js/browser-tests \
+    --file "$big" --ostrandsum build/release/bin/ostrandsum --runs "$page_runs" >"$out/page.json"
+echo "written: $out/page.json"
+load_after=$(cut -d' ' -f1 /proc/loadavg)
+node bench/js/report.mjs "$out/node.json" "$out/page.json" \
+    "$cpu, shared with other work; load average $load_before before and $load_after after the run" \
+    "$out/peers/node_modules" >"$out/report.md"
+echo "written: $out/report.md"

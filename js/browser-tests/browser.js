@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+// What the browser tests share: Debian's Chromium found on PATH and started
+// headless with a profile of its own, and a small static server on the
+// loopback address for the built package, the page and the vector table.
+import { accessSync, constants, createReadStream, statSync } from "node:fs";
+import { lstat, mkdtemp, rm } from "node:fs/promises";
+import { createServer } from "node:http";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const sourceRoot = path.resolve(here, "../..");
+
+// The test's settings, from ctest's environment, with defaults for a run by
+// hand from the source tree after a build of the release preset.
+const fromEnvironment = (name, fallback) => path.resolve(process.env[name] ?? fallback);
+export const settings = {
+    packageDir: fromEnvironment("OSTRAND_JS_PACKAGE_DIR", path.join(sourceRoot, "build/release/js/package")),
+    ostrandsum: fromEnvironment("OSTRANDSUM", path.join(sourceRoot, "build/release/bin/ostrandsum")),
+    artefacts: fromEnvironment("OSTRAND_BROWSER_ARTEFACTS", path.join(sourceRoot, "build/release/js/browser-tests/artefacts")),
+    // The folder whose node_modules holds puppeteer-core (install.sh puts it there).
+    modules: fromEnvironment("OSTRAND_BROWSER_MODULES", here),
+};
+
+export function findChromium() {
+    for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
+        if (dir === "") {
+            continue;
+        }
+        const candidate = path.join(dir, "chromium");
+        try {
+            accessSync(candidate, constants.X_OK);
+            if (statSync(candidate).isFile()) {
+                return candidate;
+            }
+        } catch {
+            // Not in this folder of PATH.
+        }
+    }
+    return null;
+}
+
+// Why the browser tests cannot run here, or null.
+export function skipReason() {
+    if (findChromium() === null) {
+        return "chromium is not on PATH (Debian's package chromium)";
+    }
+    return null;
+}
+
+const CONTENT_TYPES = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".mjs": "text/javascript; charset=utf-8",
+    ".css": "text/css; charset=utf-8",
+    ".json": "application/json",
+    ".wasm": "application/wasm",
+};
+
+// Serves regular files under each root at its URL prefix ("/package/" ->
+// the built package), and the buffers handed to `extra` by path; a path
+// that climbs out of its root, or a link, is not found.
+export async function startServer(roots, extra = new Map()) {
+    const server = createServer(async (request, response) => {
+        const notFound = () => {
+            response.writeHead(404, { "content-type": "text/plain" });
+            response.end("not found\n");
+        };
+        try {
+            const url = new URL(request.url, "http://localhost");
+            const pathname = decodeURIComponent(url.pathname);
+            if (extra.has(pathname)) {
+                response.writeHead(200, { "content-type": "application/octet-stream", "cache-control": "no-store" });
+                response.end(extra.get(pathname));
+                return;
+            }
+            const prefix = Object.keys(roots).find((p) => pathname.startsWith(p));
+            if (prefix === undefined) {
+                return notFound();
+            }
+            const root = roots[prefix];
+            const file = path.resolve(root, `.${pathname.slice(prefix.length - 1)}`);
+            if (file !== root && !file.startsWith(root + path.sep)) {
+                return notFound();
+            }
+            const info = await lstat(file).catch(() => null);
+            if (info === null || !info.isFile()) {
+                return notFound();
+            }
+            response.writeHead(200, {
+                "content-type": CONTENT_TYPES[path.extname(file)] ?? "application/octet-stream",
+                "cache-control": "no-store",
+            });
+            createReadStream(file).pipe(response);
+        } catch {
+            notFound();
+        }
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const { port } = server.address();
+    return {
+        origin: `http://127.0.0.1:${port}`,
+        close: () => new Promise((resolve) => server.close(resolve)),
+    };
+}
+
+export async function launchBrowser() {
+    const puppeteer = createRequire(path.join(settings.modules, "package.json"))("puppeteer-core");
+    const profile = await mkdtemp(path.join(tmpdir(), "ostrand-chromium-"));
+    const args = [
+        "--headless",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        `--user-data-dir=${profile}`,
+    ];
+    // Chromium's sandbox refuses to start as root; an ordinary user keeps it.
+    if (process.getuid && process.getuid() === 0) {
+        args.push("--no-sandbox");
+    }
+    const browser = await puppeteer.launch({
+        executablePath: findChromium(),
+        headless: true,
+        args,
+        protocolTimeout: 120_000,
+        // Over a pipe, Chromium ends with this process, even when it is killed.
+        pipe: true,
+    });
+    return {
+        browser,
+        async close() {
+            await browser.close();
+            await rm(profile, { recursive: true, force: true });
+        },
+    };
+}
+
+// The page's console and uncaught errors, kept for a failing test's message.
+export function recordConsole(page) {
+    const lines = [];
+    page.on("console", (message) => lines.push(`console.${message.type()}: ${message.text()}`));
+    page.on("pageerror", (error) => lines.push(`page error: ${error.message}`));
+    return lines;
+}
+
+// The reference buffer of the vector table, made as its "algorithm" says.
+export function referenceBuffer(spec) {
+    const mask = (1n << 64n) - 1n;
+    const p = spec.parameters;
+    let a = BigInt(p.a);
+    let b = BigInt(p.b);
+    const multiplier = BigInt(p.multiplier);
+    const xorShift = BigInt(p.xor_shift);
+    const byteShift = BigInt(p.byte_shift);
+    const out = Buffer.alloc(spec.size);
+    for (let i = 0; i < spec.size; ++i) {
+        a = (a + b) & mask;
+        b = (b + a) & mask;
+        a = ((a ^ (a >> xorShift)) * multiplier) & mask;
+        b = (((b ^ (b >> xorShift)) * multiplier) + BigInt(i)) & mask;
+        out[i] = Number((b >> byteShift) & 0xffn);
+    }
+    if (out.subarray(0, 8).toString("hex") !== spec.first_bytes || out.subarray(-4).toString("hex") !== spec.last_bytes) {
+        throw new Error("the reference buffer does not start and end as the table says");
+    }
+    return out;
+}

@@ -1,0 +1,352 @@
+// SPDX-License-Identifier: MIT
+// The file page: takes the files a person drops or picks, has the Worker hash
+// them, prints their lines as ostrandsum does, and checks a pasted list.
+// `document.body.dataset.state` tells what the page is doing ("ready",
+// "busy", "done"), for a person's script or a test to wait on.
+import {
+    UsageError,
+    checkSummary,
+    checkedName,
+    commandLine,
+    planCheck,
+    resultLine,
+    selectionFromOptions,
+} from "./ostrandsum-lines.js";
+import { startHashWorker } from "./start-worker.js";
+
+const $ = (id) => document.getElementById(id);
+const ui = {
+    bits: () => document.querySelector('input[name="bits"]:checked').value,
+    seed: $("seed"),
+    seeds: $("seeds"),
+    tag: $("tag"),
+    command: $("command"),
+    optionError: $("option-error"),
+    drop: $("drop"),
+    files: $("files"),
+    progress: $("progress"),
+    progressText: $("progress-text"),
+    lines: $("lines"),
+    messages: $("messages"),
+    copy: $("copy"),
+    copyState: $("copy-state"),
+    list: $("list"),
+    check: $("check"),
+    ignoreMissing: $("ignore-missing"),
+    warn: $("warn"),
+    checkLines: $("check-lines"),
+    checkMessages: $("check-messages"),
+};
+
+// The Worker and the jobs it has been given.  A new run throws away a busy
+// Worker, so that a long file of a run no longer wanted stops at once.
+class Hasher {
+    constructor() {
+        this.worker = null;
+        this.jobs = new Map();
+        this.nextId = 1;
+    }
+
+    start() {
+        this.worker = startHashWorker();
+        this.worker.addEventListener("message", (event) => this.receive(event.data));
+        this.worker.addEventListener("error", (event) => {
+            event.preventDefault();
+            this.failAll(`the hashing worker failed: ${event.message || "it could not be loaded"}`);
+        });
+    }
+
+    receive(message) {
+        const job = this.jobs.get(message.id);
+        if (job === undefined) {
+            return;
+        }
+        if (message.type === "progress") {
+            job.onProgress(message.done, message.total);
+            return;
+        }
+        this.jobs.delete(message.id);
+        if (message.type === "result") {
+            job.resolve(message.hex);
+        } else {
+            job.reject(new Error(message.message));
+        }
+    }
+
+    failAll(message) {
+        for (const job of this.jobs.values()) {
+            job.reject(new Error(message));
+        }
+        this.jobs.clear();
+    }
+
+    hash(file, selection, onProgress) {
+        if (this.worker === null) {
+            this.start();
+        }
+        const id = this.nextId++;
+        return new Promise((resolve, reject) => {
+            this.jobs.set(id, { resolve, reject, onProgress });
+            this.worker.postMessage({ id, file, selection });
+        });
+    }
+
+    // Ends every job in flight; the next one starts a fresh Worker.
+    reset() {
+        if (this.worker !== null && this.jobs.size > 0) {
+            this.worker.terminate();
+            this.worker = null;
+            this.failAll("stopped");
+        }
+    }
+}
+
+const hasher = new Hasher();
+// Each file's results so far, by the function and seeds: a check after the
+// lines (or the lines after a change back) hashes nothing twice.
+const resultCache = new WeakMap();
+let chosenFiles = [];
+// Bumped by every new run; an older run that wakes up sees it and stops.
+let generation = 0;
+
+function selectionKey(selection) {
+    return JSON.stringify(selection, (_, value) => (typeof value === "bigint" ? `0x${value.toString(16)}` : value));
+}
+
+function displayName(file) {
+    return file.webkitRelativePath || file.name;
+}
+
+async function hashCached(file, selection, onProgress) {
+    let byKey = resultCache.get(file);
+    if (byKey === undefined) {
+        byKey = new Map();
+        resultCache.set(file, byKey);
+    }
+    const key = selectionKey(selection);
+    if (!byKey.has(key)) {
+        byKey.set(key, await hasher.hash(file, selection, onProgress));
+    }
+    return byKey.get(key);
+}
+
+function formatBytes(count) {
+    const units = ["bytes", "KiB", "MiB", "GiB", "TiB"];
+    let unit = 0;
+    while (count >= 1024 && unit < units.length - 1) {
+        count /= 1024;
+        ++unit;
+    }
+    return unit === 0 ? `${count} bytes` : `${count.toFixed(1)} ${units[unit]}`;
+}
+
+// Progress over a run's files together, by bytes.
+function progressMeter(files) {
+    const total = files.reduce((sum, file) => sum + file.size, 0);
+    let before = 0;
+    ui.progress.value = 0;
+    return {
+        file(file) {
+            return (done, body) => {
+                const bytes = before + (body > 0 ? (done / body) * file.size : file.size);
+                ui.progress.value = total > 0 ? bytes / total : 1;
+                ui.progressText.textContent = `${displayName(file)}: ${formatBytes(Math.round(bytes))} of ${formatBytes(total)}`;
+            };
+        },
+        finished(file) {
+            before += file.size;
+            this.file(file)(1, 1);
+        },
+        end(text) {
+            ui.progress.value = 1;
+            ui.progressText.textContent = text;
+        },
+    };
+}
+
+// The selection the options give, or null after showing why there is none.
+function currentSelection() {
+    try {
+        const selection = selectionFromOptions({ bits: ui.bits(), seed: ui.seed.value, seeds: ui.seeds.value });
+        ui.optionError.hidden = true;
+        ui.command.textContent = `${commandLine(selection, ui.tag.checked)} FILE...`;
+        return selection;
+    } catch (error) {
+        if (!(error instanceof UsageError)) {
+            throw error;
+        }
+        ui.optionError.textContent = error.message;
+        ui.optionError.hidden = false;
+        ui.command.textContent = "";
+        return null;
+    }
+}
+
+function setState(state) {
+    document.body.dataset.state = state;
+}
+
+async function hashChosen() {
+    const run = ++generation;
+    hasher.reset();
+    ui.lines.textContent = "";
+    ui.messages.textContent = "";
+    ui.copy.disabled = true;
+    const selection = currentSelection();
+    if (selection === null || chosenFiles.length === 0) {
+        setState("ready");
+        return;
+    }
+    setState("busy");
+    const tag = ui.tag.checked;
+    const meter = progressMeter(chosenFiles);
+    const lines = [];
+    let failures = 0;
+    for (const file of chosenFiles) {
+        try {
+            const hex = await hashCached(file, selection, meter.file(file));
+            if (run !== generation) {
+                return;
+            }
+            lines.push(resultLine(selection, displayName(file), hex, tag));
+            ui.lines.textContent = lines.join("");
+        } catch (error) {
+            if (run !== generation) {
+                return;
+            }
+            ++failures;
+            ui.messages.textContent += `${displayName(file)}: ${error.message}\n`;
+        }
+        meter.finished(file);
+    }
+    const count = chosenFiles.length;
+    meter.end(`${count} ${count === 1 ? "file" : "files"} hashed${failures ? `, ${failures} not read` : ""}`);
+    ui.copy.disabled = lines.length === 0;
+    setState("done");
+}
+
+// The chosen file a list line names: by its name, or else by the last part
+// of a path, where one chosen file alone has that name.
+function findChosen(name) {
+    const exact = chosenFiles.find((file) => displayName(file) === name);
+    if (exact !== undefined) {
+        return exact;
+    }
+    const base = name.slice(name.lastIndexOf("/") + 1);
+    const byBase = chosenFiles.filter((file) => file.name === base);
+    return byBase.length === 1 ? byBase[0] : undefined;
+}
+
+async function checkPasted() {
+    const run = ++generation;
+    hasher.reset();
+    ui.checkLines.textContent = "";
+    ui.checkMessages.textContent = "";
+    const selection = currentSelection();
+    if (selection === null) {
+        return;
+    }
+    setState("busy");
+    const plan = planCheck(ui.list.value, selection, { warn: ui.warn.checked });
+    const ignoreMissing = ui.ignoreMissing.checked;
+    const messages = [...plan.messages];
+    const showMessages = () => {
+        ui.checkMessages.textContent = messages.map((m) => `${m}\n`).join("");
+    };
+    showMessages();
+    const found = plan.entries.map((entry) => findChosen(entry.name));
+    const meter = progressMeter(found.filter((file) => file !== undefined));
+    const outcomes = [];
+    for (const [index, entry] of plan.entries.entries()) {
+        const file = found[index];
+        let outcome;
+        if (file === undefined) {
+            outcome = ignoreMissing ? "skipped" : "unread";
+            if (!ignoreMissing) {
+                messages.push(`${entry.name}: not among the chosen files`);
+            }
+        } else {
+            try {
+                const hex = await hashCached(file, entry.selection, meter.file(file));
+                outcome = hex === entry.expected ? "OK" : "FAILED";
+            } catch (error) {
+                outcome = "unread";
+                messages.push(`${entry.name}: ${error.message}`);
+            }
+            if (run !== generation) {
+                return;
+            }
+            meter.finished(file);
+        }
+        outcomes.push(outcome);
+        const word = { OK: "OK", FAILED: "FAILED", unread: "FAILED open or read" }[outcome];
+        if (word !== undefined) {
+            ui.checkLines.textContent += `${checkedName(entry.name)}: ${word}\n`;
+        }
+        showMessages();
+    }
+    const summary = checkSummary(plan, outcomes, { ignoreMissing });
+    messages.push(...summary.messages);
+    showMessages();
+    meter.end(summary.passed ? "every listed file matched" : "the check failed");
+    setState("done");
+}
+
+async function copyLines() {
+    const text = ui.lines.textContent;
+    try {
+        await navigator.clipboard.writeText(text);
+    } catch {
+        // Without the clipboard's permission (a page opened from a file, an
+        // older browser): the selection and the copy command.
+        const area = document.createElement("textarea");
+        area.value = text;
+        document.body.append(area);
+        area.select();
+        document.execCommand("copy");
+        area.remove();
+    }
+    ui.copyState.textContent = "Copied";
+    setTimeout(() => {
+        ui.copyState.textContent = "";
+    }, 2000);
+}
+
+function choose(fileList) {
+    chosenFiles = [...fileList];
+    // A check's verdicts were about the files chosen before.
+    ui.checkLines.textContent = "";
+    ui.checkMessages.textContent = "";
+    hashChosen();
+}
+
+ui.files.addEventListener("change", () => choose(ui.files.files));
+for (const input of [...document.querySelectorAll('input[name="bits"]'), ui.tag]) {
+    input.addEventListener("change", hashChosen);
+}
+for (const input of [ui.seed, ui.seeds]) {
+    input.addEventListener("change", hashChosen);
+}
+ui.copy.addEventListener("click", copyLines);
+ui.check.addEventListener("click", checkPasted);
+
+// A file dropped anywhere is taken, never opened by the browser in place of the page.
+window.addEventListener("dragover", (event) => {
+    event.preventDefault();
+    ui.drop.classList.add("over");
+});
+window.addEventListener("dragleave", (event) => {
+    if (event.relatedTarget === null) {
+        ui.drop.classList.remove("over");
+    }
+});
+window.addEventListener("drop", (event) => {
+    event.preventDefault();
+    ui.drop.classList.remove("over");
+    if (event.dataTransfer && event.dataTransfer.files.length > 0) {
+        choose(event.dataTransfer.files);
+    }
+});
+
+currentSelection();
+setState("ready");
