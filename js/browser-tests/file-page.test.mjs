@@ -277,8 +277,13 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
     test("a screenshot for the build's artefacts", async () => {
         const input = await page.$("#files");
         await untilDone(() => input.uploadFile(...FILES.map(([name]) => path.join(fixtures, name))));
-        // The list of the check above, against these files: a page showing all it does.
+        // A small check too: a page showing all it does.
+        const bad = ostrandsum(["block"]).replace(/^./, (c) => (c === "0" ? "1" : "0"));
+        await page.$eval("#list", (element, value) => {
+            element.value = value;
+        }, `${ostrandsum(["a b.txt"])}${bad}0123456789abcdef  not-chosen\n`);
         await untilDone(() => page.click("#check"));
+        assert.equal(await text("check-lines"), "a b.txt: OK\nblock: FAILED\nnot-chosen: FAILED open or read\n");
         await setOptions({ bits: "64", tag: true });
         await mkdir(settings.artefacts, { recursive: true });
         const file = path.join(settings.artefacts, "file-page.png");

@@ -101,6 +101,51 @@ class Hasher {
     }
 }
 
+// An output of the page, shown as it comes: text gathered and added once a
+// frame, each batch a block of its own, so that the browser lays out only
+// the newest batch, not the thousands of lines before it, on every frame.
+class Output {
+    constructor(element) {
+        this.element = element;
+        this.pending = "";
+        this.scheduled = false;
+    }
+
+    clear() {
+        this.element.textContent = "";
+        this.pending = "";
+    }
+
+    add(text) {
+        this.pending += text;
+        if (!this.scheduled) {
+            this.scheduled = true;
+            requestAnimationFrame(() => this.flush());
+        }
+    }
+
+    flush() {
+        this.scheduled = false;
+        if (this.pending !== "") {
+            const block = document.createElement("div");
+            block.textContent = this.pending;
+            this.element.append(block);
+            this.pending = "";
+        }
+    }
+
+    text() {
+        this.flush();
+        return this.element.textContent;
+    }
+}
+const out = {
+    lines: new Output(ui.lines),
+    messages: new Output(ui.messages),
+    checkLines: new Output(ui.checkLines),
+    checkMessages: new Output(ui.checkMessages),
+};
+
 const hasher = new Hasher();
 // Each file's results so far, by the function and seeds: a check after the
 // lines (or the lines after a change back) hashes nothing twice.
@@ -182,15 +227,19 @@ function currentSelection() {
     }
 }
 
+// Whoever waits on "done" reads every output whole.
 function setState(state) {
+    if (state === "done") {
+        Object.values(out).forEach((output) => output.flush());
+    }
     document.body.dataset.state = state;
 }
 
 async function hashChosen() {
     const run = ++generation;
     hasher.reset();
-    ui.lines.textContent = "";
-    ui.messages.textContent = "";
+    out.lines.clear();
+    out.messages.clear();
     ui.copy.disabled = true;
     const selection = currentSelection();
     if (selection === null || chosenFiles.length === 0) {
@@ -200,7 +249,7 @@ async function hashChosen() {
     setState("busy");
     const tag = ui.tag.checked;
     const meter = progressMeter(chosenFiles);
-    const lines = [];
+    let printed = 0;
     let failures = 0;
     for (const file of chosenFiles) {
         try {
@@ -208,40 +257,42 @@ async function hashChosen() {
             if (run !== generation) {
                 return;
             }
-            lines.push(resultLine(selection, displayName(file), hex, tag));
-            ui.lines.textContent = lines.join("");
+            out.lines.add(resultLine(selection, displayName(file), hex, tag));
+            ++printed;
         } catch (error) {
             if (run !== generation) {
                 return;
             }
             ++failures;
-            ui.messages.textContent += `${displayName(file)}: ${error.message}\n`;
+            out.messages.add(`${displayName(file)}: ${error.message}\n`);
         }
         meter.finished(file);
     }
     const count = chosenFiles.length;
     meter.end(`${count} ${count === 1 ? "file" : "files"} hashed${failures ? `, ${failures} not read` : ""}`);
-    ui.copy.disabled = lines.length === 0;
+    ui.copy.disabled = printed === 0;
     setState("done");
 }
 
-// The chosen file a list line names: by its name, or else by the last part
-// of a path, where one chosen file alone has that name.
-function findChosen(name) {
-    const exact = chosenFiles.find((file) => displayName(file) === name);
-    if (exact !== undefined) {
-        return exact;
+// Finds the chosen file a list line names: by its name, or else by the last
+// part of a path, where one chosen file alone has that name.
+function chosenFinder() {
+    const byName = new Map();
+    const byBase = new Map();
+    for (const file of chosenFiles) {
+        if (!byName.has(displayName(file))) {
+            byName.set(displayName(file), file);
+        }
+        byBase.set(file.name, byBase.has(file.name) ? null : file);
     }
-    const base = name.slice(name.lastIndexOf("/") + 1);
-    const byBase = chosenFiles.filter((file) => file.name === base);
-    return byBase.length === 1 ? byBase[0] : undefined;
+    return (name) => byName.get(name) ?? byBase.get(name.slice(name.lastIndexOf("/") + 1)) ?? undefined;
 }
 
 async function checkPasted() {
     const run = ++generation;
     hasher.reset();
-    ui.checkLines.textContent = "";
-    ui.checkMessages.textContent = "";
+    out.checkLines.clear();
+    out.checkMessages.clear();
     const selection = currentSelection();
     if (selection === null) {
         return;
@@ -249,12 +300,10 @@ async function checkPasted() {
     setState("busy");
     const plan = planCheck(ui.list.value, selection, { warn: ui.warn.checked });
     const ignoreMissing = ui.ignoreMissing.checked;
-    const messages = [...plan.messages];
-    const showMessages = () => {
-        ui.checkMessages.textContent = messages.map((m) => `${m}\n`).join("");
-    };
-    showMessages();
-    const found = plan.entries.map((entry) => findChosen(entry.name));
+    const say = (message) => out.checkMessages.add(`${message}\n`);
+    plan.messages.forEach(say);
+    const find = chosenFinder();
+    const found = plan.entries.map((entry) => find(entry.name));
     const meter = progressMeter(found.filter((file) => file !== undefined));
     const outcomes = [];
     for (const [index, entry] of plan.entries.entries()) {
@@ -263,7 +312,7 @@ async function checkPasted() {
         if (file === undefined) {
             outcome = ignoreMissing ? "skipped" : "unread";
             if (!ignoreMissing) {
-                messages.push(`${entry.name}: not among the chosen files`);
+                say(`${entry.name}: not among the chosen files`);
             }
         } else {
             try {
@@ -271,7 +320,7 @@ async function checkPasted() {
                 outcome = hex === entry.expected ? "OK" : "FAILED";
             } catch (error) {
                 outcome = "unread";
-                messages.push(`${entry.name}: ${error.message}`);
+                say(`${entry.name}: ${error.message}`);
             }
             if (run !== generation) {
                 return;
@@ -281,19 +330,17 @@ async function checkPasted() {
         outcomes.push(outcome);
         const word = { OK: "OK", FAILED: "FAILED", unread: "FAILED open or read" }[outcome];
         if (word !== undefined) {
-            ui.checkLines.textContent += `${checkedName(entry.name)}: ${word}\n`;
+            out.checkLines.add(`${checkedName(entry.name)}: ${word}\n`);
         }
-        showMessages();
     }
     const summary = checkSummary(plan, outcomes, { ignoreMissing });
-    messages.push(...summary.messages);
-    showMessages();
+    summary.messages.forEach(say);
     meter.end(summary.passed ? "every listed file matched" : "the check failed");
     setState("done");
 }
 
 async function copyLines() {
-    const text = ui.lines.textContent;
+    const text = out.lines.text();
     try {
         await navigator.clipboard.writeText(text);
     } catch {
@@ -315,20 +362,31 @@ async function copyLines() {
 function choose(fileList) {
     chosenFiles = [...fileList];
     // A check's verdicts were about the files chosen before.
-    ui.checkLines.textContent = "";
-    ui.checkMessages.textContent = "";
-    hashChosen();
+    out.checkLines.clear();
+    out.checkMessages.clear();
+    hashChosenGuarded();
 }
 
-ui.files.addEventListener("change", () => choose(ui.files.files));
-for (const input of [...document.querySelectorAll('input[name="bits"]'), ui.tag]) {
-    input.addEventListener("change", hashChosen);
+// A fault of the page itself is shown where its output goes, and the page
+// does not stay busy for ever.
+function guarded(task, output) {
+    return async () => {
+        try {
+            await task();
+        } catch (error) {
+            output().add(`the page failed: ${error && error.stack ? error.stack : error}\n`);
+            setState("done");
+        }
+    };
 }
-for (const input of [ui.seed, ui.seeds]) {
-    input.addEventListener("change", hashChosen);
+const hashChosenGuarded = guarded(hashChosen, () => out.messages);
+
+ui.files.addEventListener("change", () => choose(ui.files.files));
+for (const input of [...document.querySelectorAll('input[name="bits"]'), ui.tag, ui.seed, ui.seeds]) {
+    input.addEventListener("change", hashChosenGuarded);
 }
 ui.copy.addEventListener("click", copyLines);
-ui.check.addEventListener("click", checkPasted);
+ui.check.addEventListener("click", guarded(checkPasted, () => out.checkMessages));
 
 // A file dropped anywhere is taken, never opened by the browser in place of the page.
 window.addEventListener("dragover", (event) => {
