@@ -188,6 +188,22 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
         assert.match(want.stdout, /^one: OK\nback\\slash: OK\nünïcode.bin: OK\nempty: OK\na b.txt: OK\ntwo-slices.bin: FAILED\n$/);
     });
 
+    test("an option changed while files are hashed: the lines of the new choice, none lost", async () => {
+        await setOptions({ bits: "64" });
+        const input = await page.$("#files");
+        const names = FILES.map(([name]) => name).reverse();
+        await page.evaluate(() => {
+            document.body.dataset.state = "";
+        });
+        await input.uploadFile(...names.map((name) => path.join(fixtures, name)));
+        // The --tag form changes the lines, not the hashes: the files in flight are hashed anew.
+        await untilDone(() => page.click("#tag"));
+        assert.equal(await text("lines"), ostrandsum(["--tag", ...names]));
+        assert.equal(await text("messages"), "");
+        await untilDone(() => page.click("#tag"));
+        await untilDone(() => input.uploadFile(...FILES.map(([name]) => path.join(fixtures, name))));
+    });
+
     test("a bad seed is refused with ostrandsum's words", async () => {
         await setOptions({ bits: "64" });
         await page.evaluate(() => {

@@ -85,25 +85,34 @@ function readFailure(error) {
     return READ_FAILURES[error?.name] ?? String(error?.message ?? error);
 }
 
-// Selections come as plain data: BigInt seeds pass postMessage as they are.
-let queue = Promise.resolve();
+// Large files one at a time, each with its slices in flight; a small one
+// (one slice at most) at once, beside them, so that thousands of small files
+// are not read one after the other.  The page keeps a few jobs in flight, so
+// memory stays within a large file's slices and a few small files.
+let largeFiles = Promise.resolve();
+
+async function run({ id, file, selection }) {
+    // Selections come as plain data: BigInt seeds pass postMessage as they are.
+    let lastReport = 0;
+    const progress = (done, total) => {
+        const now = performance.now();
+        if (now - lastReport >= PROGRESS_INTERVAL_MS || done === total) {
+            lastReport = now;
+            self.postMessage({ type: "progress", id, done, total });
+        }
+    };
+    try {
+        const hex = await hashFile(file, selection, progress);
+        self.postMessage({ type: "result", id, hex });
+    } catch (error) {
+        self.postMessage({ type: "error", id, message: readFailure(error) });
+    }
+}
 
 self.addEventListener("message", (event) => {
-    const { id, file, selection } = event.data;
-    queue = queue.then(async () => {
-        let lastReport = 0;
-        const progress = (done, total) => {
-            const now = performance.now();
-            if (now - lastReport >= PROGRESS_INTERVAL_MS || done === total) {
-                lastReport = now;
-                self.postMessage({ type: "progress", id, done, total });
-            }
-        };
-        try {
-            const hex = await hashFile(file, selection, progress);
-            self.postMessage({ type: "result", id, hex });
-        } catch (error) {
-            self.postMessage({ type: "error", id, message: readFailure(error) });
-        }
-    });
+    if (event.data.file.size <= SLICE_BYTES) {
+        run(event.data);
+    } else {
+        largeFiles = largeFiles.then(() => run(event.data));
+    }
 });

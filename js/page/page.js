@@ -45,6 +45,8 @@ class Hasher {
         this.worker = null;
         this.jobs = new Map();
         this.nextId = 1;
+        // Counts the Workers thrown away: a job of an older epoch never ends.
+        this.epoch = 0;
     }
 
     start() {
@@ -96,6 +98,7 @@ class Hasher {
         if (this.worker !== null && this.jobs.size > 0) {
             this.worker.terminate();
             this.worker = null;
+            ++this.epoch;
             this.failAll("stopped");
         }
     }
@@ -147,6 +150,9 @@ const out = {
 };
 
 const hasher = new Hasher();
+// The jobs in the Worker at once: enough to hide each small file's read
+// behind the others'; the Worker reads large files one at a time anyway.
+const HASHES_AHEAD = 16;
 // Each file's results so far, by the function and seeds: a check after the
 // lines (or the lines after a change back) hashes nothing twice.
 const resultCache = new WeakMap();
@@ -162,17 +168,32 @@ function displayName(file) {
     return file.webkitRelativePath || file.name;
 }
 
-async function hashCached(file, selection, onProgress) {
+// A hash known, or on its way from the Worker of this epoch (a reset's
+// Worker took the ones of the epochs before it along).
+function hashCached(file, selection, onProgress) {
     let byKey = resultCache.get(file);
     if (byKey === undefined) {
         byKey = new Map();
         resultCache.set(file, byKey);
     }
     const key = selectionKey(selection);
-    if (!byKey.has(key)) {
-        byKey.set(key, await hasher.hash(file, selection, onProgress));
+    const known = byKey.get(key);
+    if (known !== undefined && (known.hex !== undefined || known.epoch === hasher.epoch)) {
+        return known.promise;
     }
-    return byKey.get(key);
+    const entry = { epoch: hasher.epoch, hex: undefined, promise: hasher.hash(file, selection, onProgress) };
+    byKey.set(key, entry);
+    entry.promise.then(
+        (hex) => {
+            entry.hex = hex;
+        },
+        () => {
+            if (byKey.get(key) === entry) {
+                byKey.delete(key);
+            }
+        },
+    );
+    return entry.promise;
 }
 
 function formatBytes(count) {
@@ -185,28 +206,55 @@ function formatBytes(count) {
     return unit === 0 ? `${count} bytes` : `${count.toFixed(1)} ${units[unit]}`;
 }
 
-// Progress over a run's files together, by bytes.
+// Progress over a run's files together, by bytes, whichever of them are
+// being read at the time.
 function progressMeter(files) {
     const total = files.reduce((sum, file) => sum + file.size, 0);
-    let before = 0;
+    const counted = new Map();
+    let bytes = 0;
     ui.progress.value = 0;
+    const show = (file, fileBytes) => {
+        bytes += fileBytes - (counted.get(file) ?? 0);
+        counted.set(file, fileBytes);
+        ui.progress.value = total > 0 ? bytes / total : 1;
+        ui.progressText.textContent = `${displayName(file)}: ${formatBytes(Math.round(bytes))} of ${formatBytes(total)}`;
+    };
     return {
         file(file) {
-            return (done, body) => {
-                const bytes = before + (body > 0 ? (done / body) * file.size : file.size);
-                ui.progress.value = total > 0 ? bytes / total : 1;
-                ui.progressText.textContent = `${displayName(file)}: ${formatBytes(Math.round(bytes))} of ${formatBytes(total)}`;
-            };
+            return (done, body) => show(file, body > 0 ? (done / body) * file.size : file.size);
         },
         finished(file) {
-            before += file.size;
-            this.file(file)(1, 1);
+            show(file, file.size);
         },
         end(text) {
             ui.progress.value = 1;
             ui.progressText.textContent = text;
         },
     };
+}
+
+// The hashes of jobs ({ file, selection }) in order, a few of them asked for
+// ahead of the one awaited, each as { file, hex } or { file, error }.
+async function* hashesInOrder(jobs, meter) {
+    const ahead = [];
+    let next = 0;
+    const askAhead = () => {
+        while (ahead.length < HASHES_AHEAD && next < jobs.length) {
+            const { file, selection } = jobs[next++];
+            ahead.push(
+                hashCached(file, selection, meter.file(file)).then(
+                    (hex) => ({ file, hex }),
+                    (error) => ({ file, error }),
+                ),
+            );
+        }
+    };
+    askAhead();
+    while (ahead.length > 0) {
+        const result = await ahead.shift();
+        askAhead();
+        yield result;
+    }
 }
 
 // The selection the options give, or null after showing why there is none.
@@ -251,18 +299,15 @@ async function hashChosen() {
     const meter = progressMeter(chosenFiles);
     let printed = 0;
     let failures = 0;
-    for (const file of chosenFiles) {
-        try {
-            const hex = await hashCached(file, selection, meter.file(file));
-            if (run !== generation) {
-                return;
-            }
+    const jobs = chosenFiles.map((file) => ({ file, selection }));
+    for await (const { file, hex, error } of hashesInOrder(jobs, meter)) {
+        if (run !== generation) {
+            return;
+        }
+        if (error === undefined) {
             out.lines.add(resultLine(selection, displayName(file), hex, tag));
             ++printed;
-        } catch (error) {
-            if (run !== generation) {
-                return;
-            }
+        } else {
             ++failures;
             out.messages.add(`${displayName(file)}: ${error.message}\n`);
         }
@@ -304,26 +349,29 @@ async function checkPasted() {
     plan.messages.forEach(say);
     const find = chosenFinder();
     const found = plan.entries.map((entry) => find(entry.name));
-    const meter = progressMeter(found.filter((file) => file !== undefined));
+    const jobs = plan.entries
+        .map((entry, index) => ({ file: found[index], selection: entry.selection }))
+        .filter((job) => job.file !== undefined);
+    const meter = progressMeter(jobs.map((job) => job.file));
+    const hashes = hashesInOrder(jobs, meter);
     const outcomes = [];
     for (const [index, entry] of plan.entries.entries()) {
-        const file = found[index];
         let outcome;
-        if (file === undefined) {
+        if (found[index] === undefined) {
             outcome = ignoreMissing ? "skipped" : "unread";
             if (!ignoreMissing) {
                 say(`${entry.name}: not among the chosen files`);
             }
         } else {
-            try {
-                const hex = await hashCached(file, entry.selection, meter.file(file));
-                outcome = hex === entry.expected ? "OK" : "FAILED";
-            } catch (error) {
-                outcome = "unread";
-                say(`${entry.name}: ${error.message}`);
-            }
+            const { file, hex, error } = (await hashes.next()).value;
             if (run !== generation) {
                 return;
+            }
+            if (error === undefined) {
+                outcome = hex === entry.expected ? "OK" : "FAILED";
+            } else {
+                outcome = "unread";
+                say(`${entry.name}: ${error.message}`);
             }
             meter.finished(file);
         }
