@@ -196,11 +196,12 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
             document.body.dataset.state = "";
         });
         await input.uploadFile(...names.map((name) => path.join(fixtures, name)));
-        // The --tag form changes the lines, not the hashes: the files in flight are hashed anew.
-        await untilDone(() => page.click("#tag"));
+        // The --tag form changes the lines, not the hashes: the files in flight are asked for
+        // again, from a new Worker, as soon as the page is hashing (the largest file first).
+        await page.waitForFunction(() => ["busy", "done"].includes(document.body.dataset.state));
+        await setOptions({ bits: "64", tag: true });
         assert.equal(await text("lines"), ostrandsum(["--tag", ...names]));
         assert.equal(await text("messages"), "");
-        await untilDone(() => page.click("#tag"));
         await untilDone(() => input.uploadFile(...FILES.map(([name]) => path.join(fixtures, name))));
     });
 
