@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The package as users get it: the tarball's files and manifest, and the
-// tarball installed offline into an empty project, imported there as an ES
-// module and required as CommonJS.
+// The package as users get it: the tarball's files and manifest, the
+// package in a worker thread, and the tarball installed offline into an
+// empty project, imported there as an ES module and required as CommonJS.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
