@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Fails when a tracked source file does not begin with the one-line licence
 # identifier, as a comment of its language, after a shebang if it has one:
-#   C++ (*.cpp *.hpp *.inc), JavaScript and TypeScript (*.js *.mjs *.cjs *.ts)
+#   C++ (*.cpp *.hpp *.inc), JavaScript and TypeScript (*.js *.mjs *.cjs *.ts *.mts *.cts)
 #       // SPDX-License-Identifier: MIT     or  /* SPDX-License-Identifier: MIT */
 #   C and assembly (*.c *.h *.h.in *.S), which C90 compilers and the assembler's
 #   preprocessor read
@@ -22,7 +22,7 @@ kind_of() {
     local file=$1
     case "$file" in
         *.c | *.h | *.h.in | *.S) echo c ;;
-        *.cpp | *.hpp | *.inc | *.js | *.mjs | *.cjs | *.ts) echo cxx ;;
+        *.cpp | *.hpp | *.inc | *.js | *.mjs | *.cjs | *.ts | *.mts | *.cts) echo cxx ;;
         CMakeLists.txt | */CMakeLists.txt | *.cmake | *.cmake.in | *.sh | *.py) echo hash ;;
         */*.* | *.*) ;;
         *)

@@ -31,9 +31,13 @@ packages+=(dpkg-dev debhelper dh-python lintian man-db)
 # The type stubs' checkers: Debian's mypy, and pyright from the npm registry
 # (through nodejs's npm) at the version the stub tests were written against.
 packages+=(python3-mypy nodejs)
-install_pyright() {
-    command -v pyright >/dev/null && return 0
-    npm install --global --no-fund --no-audit --loglevel=error pyright@1.1.414
+# The npm package's type declarations are checked with TypeScript's tsc,
+# from the npm registry too.
+install_npm_tools() {
+    command -v pyright >/dev/null ||
+        npm install --global --no-fund --no-audit --loglevel=error pyright@1.1.414
+    command -v tsc >/dev/null ||
+        npm install --global --no-fund --no-audit --loglevel=error typescript@5.9.3
 }
 # The npm package: clang (above) compiles the inline back-end for wasm32 with
 # the WASI C++ headers, lld's wasm-ld links it, nodejs (Node and npm, above)
@@ -52,7 +56,7 @@ for p in "${packages[@]}" "${i386_packages[@]}"; do
     fi
 done
 if [ ${#missing[@]} -eq 0 ]; then
-    install_pyright
+    install_npm_tools
     exit 0
 fi
 
@@ -66,4 +70,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"
-install_pyright
+install_npm_tools

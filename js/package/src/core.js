@@ -183,13 +183,14 @@ function bindOstrand(instance) {
         if (length <= SMALL) {
             refresh();
             const at = areaAddress;
+            const view = bytes;
             let i = 0;
             for (; i < length; i++) {
                 const c = text.charCodeAt(i);
                 if (c > 0x7f) {
                     break;
                 }
-                bytes[at + i] = c;
+                view[at + i] = c;
             }
             if (i === length) {
                 inputLength = length;

@@ -3,10 +3,10 @@
 # against the package in the build tree; hash_cli (packaging/tests) gives the
 # C library's results to compare with.
 set(js_test_dir "${CMAKE_CURRENT_SOURCE_DIR}/test")
-set(js_tests vectors inputs streaming memory agreement batch package)
+set(js_tests vectors inputs streaming memory agreement batch package types)
 foreach(name IN LISTS js_tests)
     add_test(NAME js.${name}
-        COMMAND "${OSTRAND_NODE}" --test --test-reporter=spec "${js_test_dir}/${name}.test.mjs")
+        COMMAND "${OSTRAND_NODE}" --test "${js_test_dir}/${name}.test.mjs")
     set_tests_properties(js.${name} PROPERTIES
         TIMEOUT 300
         ENVIRONMENT "OSTRAND_JS_PACKAGE=${OSTRAND_JS_PACKAGE_DIR};OSTRAND_JS_TARBALL=${OSTRAND_JS_TARBALL};OSTRAND_HASH_CLI=$<TARGET_FILE:ostrand_hash_cli>;OSTRAND_VERSION=${PROJECT_VERSION};OSTRAND_NPM=${OSTRAND_NPM}")

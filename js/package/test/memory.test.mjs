@@ -18,6 +18,10 @@ function memoryBytes() {
 const random = randomSource(5);
 const DATA = random.bytes(3 << 20);
 const TEXT = "d\u00e9j\u00e0 \u{1f600} ".repeat(20000);
+// Longer than the input area: a block of its own for the call, and the
+// streaming path in slices.
+const LONG_TEXT = "\u4e2d".repeat(3 << 20);
+const LONG_DATA = random.bytes((8 << 20) + 4321);
 
 // One round of everything that takes memory for a call.
 function round() {
@@ -29,6 +33,8 @@ function round() {
         esm.cityHash128WithSeed(TEXT.slice(0, length), 3n);
     }
     esm.cityHash64(DATA);
+    esm.cityHash64(LONG_TEXT);
+    esm.cityHash128WithSeed(LONG_DATA, 7n);
     const block = esm.allocate(1 << 20);
     block.bytes.set(DATA.subarray(0, 1 << 20));
     esm.cityHash128(block.bytes);
@@ -39,13 +45,51 @@ function round() {
     hash.digest();
 }
 
-test("many calls of every kind leave the memory as the first round did", () => {
+test("many calls of every kind leave the memory as the first rounds did", () => {
+    // Two rounds to settle: the input area and the long string's block take
+    // each other's room once before every block has its place.
+    round();
     round();
     const after = memoryBytes();
     for (let i = 0; i < 20; i++) {
         round();
     }
     assert.equal(memoryBytes(), after);
+});
+
+// Where the heap's first room is for blocks of each size a call takes (up to
+// 1 KiB: the small blocks, a streaming state; and the long string's): the
+// heap is first-fit, so a block that a call kept would take the room of
+// its own size and move the probe of that size.
+const PROBE_SIZES = [...Array.from({ length: 64 }, (_, i) => 16 * (i + 1)), 3 * LONG_TEXT.length];
+function firstRoom() {
+    return PROBE_SIZES.map((size) => {
+        const probe = esm.allocate(size);
+        const at = probe.bytes.byteOffset;
+        probe.free();
+        return at;
+    });
+}
+
+test("every kind of call gives back every block it takes", () => {
+    const data = DATA.subarray(0, 100000);
+    const calls = [
+        ["a short input", () => esm.cityHash64(DATA.subarray(0, 16))],
+        ["a string", () => esm.cityHash128(TEXT)],
+        ["a string longer than the input area", () => esm.cityHash64WithSeed(LONG_TEXT, 1n)],
+        ["an input longer than the input area", () => esm.cityHash32(LONG_DATA)],
+        ["a streaming hash", () => {
+            const hash = new esm.StreamingHash({ bits: 64, length: data.length, tail: data.subarray(-256) });
+            hash.update(data).digest();
+        }],
+        ["a batch", () => esm.cityHash64Many([TEXT, data, LONG_DATA])],
+    ];
+    for (const [name, call] of calls) {
+        call();
+        const before = firstRoom();
+        call();
+        assert.deepEqual(firstRoom(), before, name);
+    }
 });
 
 test("streaming states are freed when digested", () => {

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The package as users get it: the tarball's files and manifest, and the
-// tarball installed offline into an empty project, imported there as an ES
-// module and required as CommonJS.
+// The package as users get it: the tarball's files and manifest, the
+// package in a worker thread, and the tarball installed offline into an
+// empty project, imported there as an ES module and required as CommonJS.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { once } from "node:events";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, test } from "node:test";
+import { pathToFileURL } from "node:url";
+import { Worker } from "node:worker_threads";
 
 import { cjs, esm, packageDir } from "./support.mjs";
 
@@ -46,6 +49,20 @@ test("the tarball holds the package's files and nothing else", () => {
         "package/LICENSE", "package/README.md", "package/index.cjs", "package/index.d.cts",
         "package/index.d.mts", "package/index.mjs", "package/package.json",
     ]);
+});
+
+test("in a worker thread, on bytes shared with it", async () => {
+    const shared = new SharedArrayBuffer(1000);
+    new Uint8Array(shared).set(Array.from({ length: 1000 }, (_, i) => i & 0xff));
+    const source = `
+        const { parentPort, workerData } = require("node:worker_threads");
+        import(${JSON.stringify(pathToFileURL(join(packageDir, "index.mjs")).href)}).then((ostrand) => {
+            parentPort.postMessage(ostrand.cityHash64(new Uint8Array(workerData)));
+        });`;
+    const worker = new Worker(source, { eval: true, workerData: shared });
+    const [result] = await once(worker, "message");
+    await worker.terminate();
+    assert.equal(result, esm.cityHash64(new Uint8Array(shared)));
 });
 
 const work = mkdtempSync(join(tmpdir(), "ostrand-js-"));
