@@ -52,9 +52,16 @@ class Hasher {
     start() {
         this.worker = startHashWorker();
         this.worker.addEventListener("message", (event) => this.receive(event.data));
-        this.worker.addEventListener("error", (event) => {
+        const worker = this.worker;
+        worker.addEventListener("error", (event) => {
             event.preventDefault();
-            this.failAll(`the hashing worker failed: ${event.message || "it could not be loaded"}`);
+            // A Worker that failed answers nothing more: the next job starts another.
+            worker.terminate();
+            if (this.worker === worker) {
+                this.worker = null;
+                ++this.epoch;
+                this.failAll(`the hashing worker failed: ${event.message || "it could not be loaded"}`);
+            }
         });
     }
 
