@@ -3,7 +3,7 @@
 // input, its lines read back and compared with those of the native
 // ostrandsum for the same files and options, and a pasted list checked.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -61,6 +61,12 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
 
     const ostrandsum = (args, input) =>
         execFileSync(settings.ostrandsum, args, { cwd: fixtures, input, encoding: "utf8", stdio: ["pipe", "pipe", "pipe"] });
+
+    // A check, whose exit status says only whether every file matched.
+    const ostrandsumCheck = (args, list) => {
+        const run = spawnSync(settings.ostrandsum, ["-c", ...args, "-"], { cwd: fixtures, input: list, encoding: "utf8" });
+        return { stdout: run.stdout, stderr: run.stderr };
+    };
 
     // Runs an action on the page and waits until the page says it is done.
     async function untilDone(action) {
@@ -133,14 +139,7 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
         const good = ostrandsum(["-a", "128", "a b.txt"]);
         const bad = ostrandsum(["-a", "128", "block"]).replace(/^./, (c) => (c === "0" ? "1" : "0"));
         const list = `${good}${bad}0123456789abcdef  not-chosen\n`;
-        const want = (() => {
-            try {
-                return ostrandsum(["-c", "-"], list);
-            } catch (error) {
-                // ostrandsum exits 1 for a failed check; its output is the point.
-                return error.stdout;
-            }
-        })();
+        const want = ostrandsumCheck([], list).stdout;
         assert.equal(want, "a b.txt: OK\nblock: FAILED\nnot-chosen: FAILED open or read\n");
         await page.$eval("#list", (element, value) => {
             element.value = value;
@@ -171,14 +170,7 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
             line(["--seed", "77", "--tag"], "a b.txt"),
             wrong,
         ].join("");
-        const run = () => {
-            try {
-                return { stdout: ostrandsum(["-c", "--seed", "77", "-"], list), stderr: "" };
-            } catch (error) {
-                return { stdout: error.stdout, stderr: error.stderr };
-            }
-        };
-        const want = run();
+        const want = ostrandsumCheck(["--seed", "77"], list);
         await page.$eval("#list", (element, value) => {
             element.value = value;
         }, list);
@@ -186,6 +178,26 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
         assert.equal(await text("check-lines"), want.stdout);
         assert.equal(await text("check-messages"), want.stderr.replaceAll(/^ostrandsum: /gm, ""));
         assert.match(want.stdout, /^one: OK\nback\\slash: OK\nünïcode.bin: OK\nempty: OK\na b.txt: OK\ntwo-slices.bin: FAILED\n$/);
+    });
+
+    test("--ignore-missing and --warn, as ostrandsum --check has them", async () => {
+        await setOptions({ bits: "64" });
+        const list = `${ostrandsum(["one"])}0123456789abcdef  not-chosen\nnot a line\n`;
+        const want = ostrandsumCheck(["--ignore-missing", "--warn"], list);
+        await page.$eval("#list", (element, value) => {
+            element.value = value;
+        }, list);
+        await page.click("#ignore-missing");
+        await page.click("#warn");
+        try {
+            await untilDone(() => page.click("#check"));
+            assert.equal(await text("check-lines"), want.stdout);
+            assert.equal(await text("check-messages"), want.stderr.replaceAll(/^ostrandsum: /gm, ""));
+            assert.equal(want.stdout, "one: OK\n");
+        } finally {
+            await page.click("#ignore-missing");
+            await page.click("#warn");
+        }
     });
 
     test("an option changed while files are hashed: the lines of the new choice, none lost", async () => {
