@@ -149,23 +149,23 @@ export function recordConsole(page) {
 }
 
 // The reference buffer of the vector table, made as its "algorithm" says.
-export function referenceBuffer(spec) {
+export function referenceBuffer(description) {
     const mask = (1n << 64n) - 1n;
-    const p = spec.parameters;
+    const p = description.parameters;
     let a = BigInt(p.a);
     let b = BigInt(p.b);
     const multiplier = BigInt(p.multiplier);
     const xorShift = BigInt(p.xor_shift);
     const byteShift = BigInt(p.byte_shift);
-    const out = Buffer.alloc(spec.size);
-    for (let i = 0; i < spec.size; ++i) {
+    const out = Buffer.alloc(description.size);
+    for (let i = 0; i < description.size; ++i) {
         a = (a + b) & mask;
         b = (b + a) & mask;
         a = ((a ^ (a >> xorShift)) * multiplier) & mask;
         b = (((b ^ (b >> xorShift)) * multiplier) + BigInt(i)) & mask;
         out[i] = Number((b >> byteShift) & 0xffn);
     }
-    if (out.subarray(0, 8).toString("hex") !== spec.first_bytes || out.subarray(-4).toString("hex") !== spec.last_bytes) {
+    if (out.subarray(0, 8).toString("hex") !== description.first_bytes || out.subarray(-4).toString("hex") !== description.last_bytes) {
         throw new Error("the reference buffer does not start and end as the table says");
     }
     return out;
