@@ -3,7 +3,7 @@
 // headless with a profile of its own, and a small static server on the
 // loopback address for the built package, the page and the vector table.
 import { accessSync, constants, createReadStream, statSync } from "node:fs";
-import { lstat, mkdtemp, rm } from "node:fs/promises";
+import { lstat, mkdir, mkdtemp, rm } from "node:fs/promises";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
@@ -22,7 +22,16 @@ export const settings = {
     artefacts: fromEnvironment("OSTRAND_BROWSER_ARTEFACTS", path.join(sourceRoot, "build/release/js/browser-tests/artefacts")),
     // The folder whose node_modules holds puppeteer-core (install.sh puts it there).
     modules: fromEnvironment("OSTRAND_BROWSER_MODULES", here),
+    // Where the browser's profile and the test files go, each in a folder of its own; in the
+    // build tree under ctest, so that a test killed before its clean-up leaves nothing elsewhere.
+    scratch: fromEnvironment("OSTRAND_BROWSER_SCRATCH", tmpdir()),
 };
+
+// A new folder of our own for scratch files (mode 0700, never one that was there before).
+export async function scratchFolder(prefix) {
+    await mkdir(settings.scratch, { recursive: true });
+    return mkdtemp(path.join(settings.scratch, prefix));
+}
 
 export function findChromium() {
     for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
@@ -108,7 +117,7 @@ export async function startServer(roots, extra = new Map()) {
 
 export async function launchBrowser() {
     const puppeteer = createRequire(path.join(settings.modules, "package.json"))("puppeteer-core");
-    const profile = await mkdtemp(path.join(tmpdir(), "ostrand-chromium-"));
+    const profile = await scratchFolder("chromium-");
     const args = [
         "--headless",
         "--disable-gpu",

@@ -4,13 +4,12 @@
 // ostrandsum for the same files and options, and a pasted list checked.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { mkdir, rm, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, describe, test } from "node:test";
 
-import { launchBrowser, recordConsole, settings, skipReason, startServer } from "./browser.js";
+import { launchBrowser, recordConsole, scratchFolder, settings, skipReason, startServer } from "./browser.js";
 
 const skip = skipReason();
 
@@ -96,7 +95,7 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
     const text = (id) => page.$eval(`#${id}`, (element) => element.textContent);
 
     before(async () => {
-        fixtures = await mkdtemp(path.join(tmpdir(), "ostrand-page-"));
+        fixtures = await scratchFolder("files-");
         for (const [index, [name, size]] of FILES.entries()) {
             await writeFile(path.join(fixtures, name), patterned(size, index));
         }
