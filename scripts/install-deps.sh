@@ -38,6 +38,10 @@ install_npm_tools() {
         npm install --global --no-fund --no-audit --loglevel=error pyright@1.1.414
     command -v tsc >/dev/null ||
         npm install --global --no-fund --no-audit --loglevel=error typescript@5.9.3
+    # The browser tests' puppeteer-core, as their lock pins it, where the
+    # release build's tests look for it (their fixture js.browser.install
+    # does the same, offline when npm's cache has it); nothing when it is there.
+    "$(dirname "$0")/../js/browser-tests/install.sh" "$(dirname "$0")/../build/release/js/browser-tests"
 }
 # The npm package: clang (above) compiles the inline back-end for wasm32 with
 # the WASI C++ headers, lld's wasm-ld links it, nodejs (Node and npm, above)

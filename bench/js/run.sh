@@ -4,9 +4,11 @@
 # @node-rs/xxhash and the native inline CityHash64 (bench.mjs), then the file
 # page hashing a 1 GiB file in headless Chromium (page-bench.mjs).  Builds
 # what it needs with the release preset, installs the peers (this folder's
-# package-lock.json) into build/bench/js, and writes the raw figures there:
-# node.json and page.json.  Not part of the tests.
-#   bench/js/run.sh [ROUNDS] [PAGE_RUNS]     (default 41 rounds, 5 page runs)
+# package-lock.json) into build/bench/js/peers, and writes into build/bench/js
+# the raw figures, node.json and page.json, and report.md, the tables of
+# docs/benchmarks/javascript.md.  Not part of the tests.
+#   bench/js/run.sh [ROUNDS] [PAGE_RUNS]     (default 41 rounds, 5 page runs;
+#                                             the committed report: 101 and 7)
 # The 1 GiB file (random bytes) is made once in build/bench/js and kept.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -3,7 +3,7 @@
 // headless with a profile of its own, and a small static server on the
 // loopback address for the built package, the page and the vector table.
 import { accessSync, constants, createReadStream, statSync } from "node:fs";
-import { lstat, mkdtemp, rm } from "node:fs/promises";
+import { lstat, mkdir, mkdtemp, rm } from "node:fs/promises";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
@@ -22,7 +22,16 @@ export const settings = {
     artefacts: fromEnvironment("OSTRAND_BROWSER_ARTEFACTS", path.join(sourceRoot, "build/release/js/browser-tests/artefacts")),
     // The folder whose node_modules holds puppeteer-core (install.sh puts it there).
     modules: fromEnvironment("OSTRAND_BROWSER_MODULES", here),
+    // Where the browser's profile and the test files go, each in a folder of its own; in the
+    // build tree under ctest, so that a test killed before its clean-up leaves nothing elsewhere.
+    scratch: fromEnvironment("OSTRAND_BROWSER_SCRATCH", tmpdir()),
 };
+
+// A new folder of our own for scratch files (mode 0700, never one that was there before).
+export async function scratchFolder(prefix) {
+    await mkdir(settings.scratch, { recursive: true });
+    return mkdtemp(path.join(settings.scratch, prefix));
+}
 
 export function findChromium() {
     for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
@@ -108,7 +117,7 @@ export async function startServer(roots, extra = new Map()) {
 
 export async function launchBrowser() {
     const puppeteer = createRequire(path.join(settings.modules, "package.json"))("puppeteer-core");
-    const profile = await mkdtemp(path.join(tmpdir(), "ostrand-chromium-"));
+    const profile = await scratchFolder("chromium-");
     const args = [
         "--headless",
         "--disable-gpu",
@@ -149,23 +158,23 @@ export function recordConsole(page) {
 }
 
 // The reference buffer of the vector table, made as its "algorithm" says.
-export function referenceBuffer(spec) {
+export function referenceBuffer(description) {
     const mask = (1n << 64n) - 1n;
-    const p = spec.parameters;
+    const p = description.parameters;
     let a = BigInt(p.a);
     let b = BigInt(p.b);
     const multiplier = BigInt(p.multiplier);
     const xorShift = BigInt(p.xor_shift);
     const byteShift = BigInt(p.byte_shift);
-    const out = Buffer.alloc(spec.size);
-    for (let i = 0; i < spec.size; ++i) {
+    const out = Buffer.alloc(description.size);
+    for (let i = 0; i < description.size; ++i) {
         a = (a + b) & mask;
         b = (b + a) & mask;
         a = ((a ^ (a >> xorShift)) * multiplier) & mask;
         b = (((b ^ (b >> xorShift)) * multiplier) + BigInt(i)) & mask;
         out[i] = Number((b >> byteShift) & 0xffn);
     }
-    if (out.subarray(0, 8).toString("hex") !== spec.first_bytes || out.subarray(-4).toString("hex") !== spec.last_bytes) {
+    if (out.subarray(0, 8).toString("hex") !== description.first_bytes || out.subarray(-4).toString("hex") !== description.last_bytes) {
         throw new Error("the reference buffer does not start and end as the table says");
     }
     return out;

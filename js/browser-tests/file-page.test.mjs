@@ -3,14 +3,13 @@
 // input, its lines read back and compared with those of the native
 // ostrandsum for the same files and options, and a pasted list checked.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { execFileSync, spawnSync } from "node:child_process";
+import { mkdir, rm, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, describe, test } from "node:test";
 
-import { launchBrowser, recordConsole, settings, skipReason, startServer } from "./browser.js";
+import { launchBrowser, recordConsole, scratchFolder, settings, skipReason, startServer } from "./browser.js";
 
 const skip = skipReason();
 
@@ -62,6 +61,12 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
     const ostrandsum = (args, input) =>
         execFileSync(settings.ostrandsum, args, { cwd: fixtures, input, encoding: "utf8", stdio: ["pipe", "pipe", "pipe"] });
 
+    // A check, whose exit status says only whether every file matched.
+    const ostrandsumCheck = (args, list) => {
+        const run = spawnSync(settings.ostrandsum, ["-c", ...args, "-"], { cwd: fixtures, input: list, encoding: "utf8" });
+        return { stdout: run.stdout, stderr: run.stderr };
+    };
+
     // Runs an action on the page and waits until the page says it is done.
     async function untilDone(action) {
         await page.evaluate(() => {
@@ -90,7 +95,7 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
     const text = (id) => page.$eval(`#${id}`, (element) => element.textContent);
 
     before(async () => {
-        fixtures = await mkdtemp(path.join(tmpdir(), "ostrand-page-"));
+        fixtures = await scratchFolder("files-");
         for (const [index, [name, size]] of FILES.entries()) {
             await writeFile(path.join(fixtures, name), patterned(size, index));
         }
@@ -133,14 +138,7 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
         const good = ostrandsum(["-a", "128", "a b.txt"]);
         const bad = ostrandsum(["-a", "128", "block"]).replace(/^./, (c) => (c === "0" ? "1" : "0"));
         const list = `${good}${bad}0123456789abcdef  not-chosen\n`;
-        const want = (() => {
-            try {
-                return ostrandsum(["-c", "-"], list);
-            } catch (error) {
-                // ostrandsum exits 1 for a failed check; its output is the point.
-                return error.stdout;
-            }
-        })();
+        const want = ostrandsumCheck([], list).stdout;
         assert.equal(want, "a b.txt: OK\nblock: FAILED\nnot-chosen: FAILED open or read\n");
         await page.$eval("#list", (element, value) => {
             element.value = value;
@@ -171,14 +169,7 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
             line(["--seed", "77", "--tag"], "a b.txt"),
             wrong,
         ].join("");
-        const run = () => {
-            try {
-                return { stdout: ostrandsum(["-c", "--seed", "77", "-"], list), stderr: "" };
-            } catch (error) {
-                return { stdout: error.stdout, stderr: error.stderr };
-            }
-        };
-        const want = run();
+        const want = ostrandsumCheck(["--seed", "77"], list);
         await page.$eval("#list", (element, value) => {
             element.value = value;
         }, list);
@@ -186,6 +177,43 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
         assert.equal(await text("check-lines"), want.stdout);
         assert.equal(await text("check-messages"), want.stderr.replaceAll(/^ostrandsum: /gm, ""));
         assert.match(want.stdout, /^one: OK\nback\\slash: OK\nünïcode.bin: OK\nempty: OK\na b.txt: OK\ntwo-slices.bin: FAILED\n$/);
+    });
+
+    test("--ignore-missing and --warn, as ostrandsum --check has them", async () => {
+        await setOptions({ bits: "64" });
+        const list = `${ostrandsum(["one"])}0123456789abcdef  not-chosen\nnot a line\n`;
+        const want = ostrandsumCheck(["--ignore-missing", "--warn"], list);
+        await page.$eval("#list", (element, value) => {
+            element.value = value;
+        }, list);
+        await page.click("#ignore-missing");
+        await page.click("#warn");
+        try {
+            await untilDone(() => page.click("#check"));
+            assert.equal(await text("check-lines"), want.stdout);
+            assert.equal(await text("check-messages"), want.stderr.replaceAll(/^ostrandsum: /gm, ""));
+            assert.equal(want.stdout, "one: OK\n");
+        } finally {
+            await page.click("#ignore-missing");
+            await page.click("#warn");
+        }
+    });
+
+    test("an option changed while files are hashed: the lines of the new choice, none lost", async () => {
+        await setOptions({ bits: "64" });
+        const input = await page.$("#files");
+        const names = FILES.map(([name]) => name).reverse();
+        await page.evaluate(() => {
+            document.body.dataset.state = "";
+        });
+        await input.uploadFile(...names.map((name) => path.join(fixtures, name)));
+        // The --tag form changes the lines, not the hashes: the files in flight are asked for
+        // again, from a new Worker, as soon as the page is hashing (the largest file first).
+        await page.waitForFunction(() => ["busy", "done"].includes(document.body.dataset.state));
+        await setOptions({ bits: "64", tag: true });
+        assert.equal(await text("lines"), ostrandsum(["--tag", ...names]));
+        assert.equal(await text("messages"), "");
+        await untilDone(() => input.uploadFile(...FILES.map(([name]) => path.join(fixtures, name))));
     });
 
     test("a bad seed is refused with ostrandsum's words", async () => {
@@ -277,8 +305,13 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
     test("a screenshot for the build's artefacts", async () => {
         const input = await page.$("#files");
         await untilDone(() => input.uploadFile(...FILES.map(([name]) => path.join(fixtures, name))));
-        // The list of the check above, against these files: a page showing all it does.
+        // A small check too: a page showing all it does.
+        const bad = ostrandsum(["block"]).replace(/^./, (c) => (c === "0" ? "1" : "0"));
+        await page.$eval("#list", (element, value) => {
+            element.value = value;
+        }, `${ostrandsum(["a b.txt"])}${bad}0123456789abcdef  not-chosen\n`);
         await untilDone(() => page.click("#check"));
+        assert.equal(await text("check-lines"), "a b.txt: OK\nblock: FAILED\nnot-chosen: FAILED open or read\n");
         await setOptions({ bits: "64", tag: true });
         await mkdir(settings.artefacts, { recursive: true });
         const file = path.join(settings.artefacts, "file-page.png");

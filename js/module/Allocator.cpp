@@ -8,6 +8,7 @@
 #include "Allocator.hpp"
 
 #include <cstdint>
+#include <new>
 
 extern "C" unsigned char __heap_base;
 
@@ -69,10 +70,7 @@ void Split(Header* block, std::uint32_t size) {
     if (rest < kSmallestBlock) {
         return;
     }
-    Header* const tail = At(AddressOf(block) + size);
-    tail->size = rest;
-    tail->previous_size = size;
-    tail->used = 0;
+    Header* const tail = new (At(AddressOf(block) + size)) Header{rest, size, 0, 0};
     if (Header* const after = Next(tail)) {
         after->previous_size = rest;
     }
@@ -122,9 +120,7 @@ void* Allocate(std::size_t size) noexcept {
     if (last != nullptr && last->used == 0) {
         block = last;
     } else {
-        block = At(heap_end);
-        block->size = 0;
-        block->previous_size = last != nullptr ? last->size : 0;
+        block = new (At(heap_end)) Header{0, last != nullptr ? last->size : 0, 0, 0};
     }
     const std::uint64_t end = AddressOf(block) + std::uint64_t{need};
     if (end >= kAddressSpace || !Reach(end)) {

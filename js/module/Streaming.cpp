@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -64,7 +65,8 @@ void StreamUpdate(std::uintptr_t state, std::uintptr_t data, std::size_t size) {
 // Writes the result to `out`: high, then low (ostrandsum's RawResult).
 OSTRAND_WASM_EXPORT(stream_finish)
 void StreamFinish(std::uintptr_t state, std::uintptr_t out) {
-    *reinterpret_cast<ostrandsum::RawResult*>(out) = State(state)->Finish();
+    const ostrandsum::RawResult result = State(state)->Finish();
+    std::memcpy(reinterpret_cast<void*>(out), &result, sizeof result);
 }
 
 OSTRAND_WASM_EXPORT(stream_free)

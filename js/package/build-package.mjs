@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Writes the npm package ostrand into a folder of the build tree: the two
-// entry points, each the shared core (src/core.js) with the module's bytes
-// embedded as base64, their type declarations, package.json at the project's
-// version, the package's README and the licence.
+// Writes the npm package ostrand into a folder of the build tree: the ESM and
+// CommonJS entry points, each the shared core (src/core.js) with the module's
+// bytes embedded as base64; the edge entry, which imports the module's .wasm
+// file (shipped beside it) as a compiled module; the bind entries, which take
+// a module the caller has compiled or instantiated; their type declarations,
+// package.json at the project's version, the package's README and the licence.
 //
 //   node build-package.mjs --wasm ostrand.wasm --version 1.1.0 --license LICENSE --out DIR
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -51,14 +53,60 @@ const ostrand = bindOstrand(
     new WebAssembly.Instance(new WebAssembly.Module(decodeModuleBytes(moduleBase64)), {}));
 module.exports = { ...ostrand, version };
 `;
+// Edge runtimes (workerd and the bundlers that target it) refuse to compile
+// WebAssembly from bytes at run time; they give a .wasm import as an already
+// compiled WebAssembly.Module, which is instantiated synchronously.
+const edge = spdx + notice + `import compiledModule from "./ostrand.wasm";\n` + version + core + `
+const ostrand = bindOstrand(new WebAssembly.Instance(compiledModule, {}));
+export const { ${names.join(", ")} } = ostrand;
+export { version };
+`;
+// For runtimes and bundlers that load ostrand.wasm their own way: the same
+// functions over a module or instance the caller hands in.
+const bindModule = `
+function bindModule(source) {
+    let instance = source;
+    if (source instanceof WebAssembly.Module) {
+        instance = new WebAssembly.Instance(source, {});
+    } else if (!(source instanceof WebAssembly.Instance)) {
+        throw new TypeError("bindModule: source must be a WebAssembly.Module or " +
+                            \`WebAssembly.Instance of ostrand.wasm, not \${describeSource(source)}\`);
+    }
+    if (typeof instance.exports.city_hash64 !== "function") {
+        throw new TypeError("bindModule: source is not an instance of ostrand.wasm");
+    }
+    return { ...bindOstrand(instance), version };
+}
+function describeSource(value) {
+    if (value === null || typeof value !== "object") {
+        return value === null ? "null" : \`a \${typeof value}\`;
+    }
+    return value.constructor && value.constructor.name ? \`a \${value.constructor.name}\` : "an object";
+}
+`;
+const bindEsm = spdx + notice + version + core + bindModule + `
+export { bindModule };
+`;
+const bindCjs = spdx + notice + `"use strict";\n` + version + core + bindModule + `
+module.exports = { bindModule };
+`;
 
 const out = values.out;
 mkdirSync(out, { recursive: true });
 writeFileSync(join(out, "index.mjs"), esm);
 writeFileSync(join(out, "index.cjs"), cjs);
+writeFileSync(join(out, "edge.mjs"), edge);
+writeFileSync(join(out, "bind.mjs"), bindEsm);
+writeFileSync(join(out, "bind.cjs"), bindCjs);
+copyFileSync(values.wasm, join(out, "ostrand.wasm"));
 const types = readFileSync(join(here, "template", "index.d.ts"), "utf8");
 writeFileSync(join(out, "index.d.mts"), types);
 writeFileSync(join(out, "index.d.cts"), types);
+// The bind declarations name the functions' own, through the entry of the
+// same kind (TypeScript's Node resolution wants the extension).
+const bindTypes = readFileSync(join(here, "template", "bind.d.ts"), "utf8");
+writeFileSync(join(out, "bind.d.mts"), bindTypes.replaceAll("./index.js", "./index.mjs"));
+writeFileSync(join(out, "bind.d.cts"), bindTypes.replaceAll("./index.js", "./index.cjs"));
 copyFileSync(join(here, "template", "README.md"), join(out, "README.md"));
 copyFileSync(values.license, join(out, "LICENSE"));
 

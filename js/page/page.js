@@ -45,14 +45,23 @@ class Hasher {
         this.worker = null;
         this.jobs = new Map();
         this.nextId = 1;
+        // Counts the Workers thrown away: a job of an older epoch never ends.
+        this.epoch = 0;
     }
 
     start() {
         this.worker = startHashWorker();
         this.worker.addEventListener("message", (event) => this.receive(event.data));
-        this.worker.addEventListener("error", (event) => {
+        const worker = this.worker;
+        worker.addEventListener("error", (event) => {
             event.preventDefault();
-            this.failAll(`the hashing worker failed: ${event.message || "it could not be loaded"}`);
+            // A Worker that failed answers nothing more: the next job starts another.
+            worker.terminate();
+            if (this.worker === worker) {
+                this.worker = null;
+                ++this.epoch;
+                this.failAll(`the hashing worker failed: ${event.message || "it could not be loaded"}`);
+            }
         });
     }
 
@@ -96,12 +105,61 @@ class Hasher {
         if (this.worker !== null && this.jobs.size > 0) {
             this.worker.terminate();
             this.worker = null;
+            ++this.epoch;
             this.failAll("stopped");
         }
     }
 }
 
+// An output of the page, shown as it comes: text gathered and added once a
+// frame, each batch a block of its own, so that the browser lays out only
+// the newest batch, not the thousands of lines before it, on every frame.
+class Output {
+    constructor(element) {
+        this.element = element;
+        this.pending = "";
+        this.scheduled = false;
+    }
+
+    clear() {
+        this.element.textContent = "";
+        this.pending = "";
+    }
+
+    add(text) {
+        this.pending += text;
+        if (!this.scheduled) {
+            this.scheduled = true;
+            requestAnimationFrame(() => this.flush());
+        }
+    }
+
+    flush() {
+        this.scheduled = false;
+        if (this.pending !== "") {
+            const block = document.createElement("div");
+            block.textContent = this.pending;
+            this.element.append(block);
+            this.pending = "";
+        }
+    }
+
+    text() {
+        this.flush();
+        return this.element.textContent;
+    }
+}
+const out = {
+    lines: new Output(ui.lines),
+    messages: new Output(ui.messages),
+    checkLines: new Output(ui.checkLines),
+    checkMessages: new Output(ui.checkMessages),
+};
+
 const hasher = new Hasher();
+// The jobs in the Worker at once: enough to hide each small file's read
+// behind the others'; the Worker reads large files one at a time anyway.
+const HASHES_AHEAD = 16;
 // Each file's results so far, by the function and seeds: a check after the
 // lines (or the lines after a change back) hashes nothing twice.
 const resultCache = new WeakMap();
@@ -117,17 +175,32 @@ function displayName(file) {
     return file.webkitRelativePath || file.name;
 }
 
-async function hashCached(file, selection, onProgress) {
+// A hash known, or on its way from the Worker of this epoch (a reset's
+// Worker took the ones of the epochs before it along).
+function hashCached(file, selection, onProgress) {
     let byKey = resultCache.get(file);
     if (byKey === undefined) {
         byKey = new Map();
         resultCache.set(file, byKey);
     }
     const key = selectionKey(selection);
-    if (!byKey.has(key)) {
-        byKey.set(key, await hasher.hash(file, selection, onProgress));
+    const known = byKey.get(key);
+    if (known !== undefined && (known.hex !== undefined || known.epoch === hasher.epoch)) {
+        return known.promise;
     }
-    return byKey.get(key);
+    const entry = { epoch: hasher.epoch, hex: undefined, promise: hasher.hash(file, selection, onProgress) };
+    byKey.set(key, entry);
+    entry.promise.then(
+        (hex) => {
+            entry.hex = hex;
+        },
+        () => {
+            if (byKey.get(key) === entry) {
+                byKey.delete(key);
+            }
+        },
+    );
+    return entry.promise;
 }
 
 function formatBytes(count) {
@@ -140,28 +213,55 @@ function formatBytes(count) {
     return unit === 0 ? `${count} bytes` : `${count.toFixed(1)} ${units[unit]}`;
 }
 
-// Progress over a run's files together, by bytes.
+// Progress over a run's files together, by bytes, whichever of them are
+// being read at the time.
 function progressMeter(files) {
     const total = files.reduce((sum, file) => sum + file.size, 0);
-    let before = 0;
+    const counted = new Map();
+    let bytes = 0;
     ui.progress.value = 0;
+    const show = (file, fileBytes) => {
+        bytes += fileBytes - (counted.get(file) ?? 0);
+        counted.set(file, fileBytes);
+        ui.progress.value = total > 0 ? bytes / total : 1;
+        ui.progressText.textContent = `${displayName(file)}: ${formatBytes(Math.round(bytes))} of ${formatBytes(total)}`;
+    };
     return {
         file(file) {
-            return (done, body) => {
-                const bytes = before + (body > 0 ? (done / body) * file.size : file.size);
-                ui.progress.value = total > 0 ? bytes / total : 1;
-                ui.progressText.textContent = `${displayName(file)}: ${formatBytes(Math.round(bytes))} of ${formatBytes(total)}`;
-            };
+            return (done, body) => show(file, body > 0 ? (done / body) * file.size : file.size);
         },
         finished(file) {
-            before += file.size;
-            this.file(file)(1, 1);
+            show(file, file.size);
         },
         end(text) {
             ui.progress.value = 1;
             ui.progressText.textContent = text;
         },
     };
+}
+
+// The hashes of jobs ({ file, selection }) in order, a few of them asked for
+// ahead of the one awaited, each as { file, hex } or { file, error }.
+async function* hashesInOrder(jobs, meter) {
+    const ahead = [];
+    let next = 0;
+    const askAhead = () => {
+        while (ahead.length < HASHES_AHEAD && next < jobs.length) {
+            const { file, selection } = jobs[next++];
+            ahead.push(
+                hashCached(file, selection, meter.file(file)).then(
+                    (hex) => ({ file, hex }),
+                    (error) => ({ file, error }),
+                ),
+            );
+        }
+    };
+    askAhead();
+    while (ahead.length > 0) {
+        const result = await ahead.shift();
+        askAhead();
+        yield result;
+    }
 }
 
 // The selection the options give, or null after showing why there is none.
@@ -182,15 +282,19 @@ function currentSelection() {
     }
 }
 
+// Whoever waits on "done" reads every output whole.
 function setState(state) {
+    if (state === "done") {
+        Object.values(out).forEach((output) => output.flush());
+    }
     document.body.dataset.state = state;
 }
 
 async function hashChosen() {
     const run = ++generation;
     hasher.reset();
-    ui.lines.textContent = "";
-    ui.messages.textContent = "";
+    out.lines.clear();
+    out.messages.clear();
     ui.copy.disabled = true;
     const selection = currentSelection();
     if (selection === null || chosenFiles.length === 0) {
@@ -200,48 +304,47 @@ async function hashChosen() {
     setState("busy");
     const tag = ui.tag.checked;
     const meter = progressMeter(chosenFiles);
-    const lines = [];
+    let printed = 0;
     let failures = 0;
-    for (const file of chosenFiles) {
-        try {
-            const hex = await hashCached(file, selection, meter.file(file));
-            if (run !== generation) {
-                return;
-            }
-            lines.push(resultLine(selection, displayName(file), hex, tag));
-            ui.lines.textContent = lines.join("");
-        } catch (error) {
-            if (run !== generation) {
-                return;
-            }
+    const jobs = chosenFiles.map((file) => ({ file, selection }));
+    for await (const { file, hex, error } of hashesInOrder(jobs, meter)) {
+        if (run !== generation) {
+            return;
+        }
+        if (error === undefined) {
+            out.lines.add(resultLine(selection, displayName(file), hex, tag));
+            ++printed;
+        } else {
             ++failures;
-            ui.messages.textContent += `${displayName(file)}: ${error.message}\n`;
+            out.messages.add(`${displayName(file)}: ${error.message}\n`);
         }
         meter.finished(file);
     }
     const count = chosenFiles.length;
     meter.end(`${count} ${count === 1 ? "file" : "files"} hashed${failures ? `, ${failures} not read` : ""}`);
-    ui.copy.disabled = lines.length === 0;
+    ui.copy.disabled = printed === 0;
     setState("done");
 }
 
-// The chosen file a list line names: by its name, or else by the last part
-// of a path, where one chosen file alone has that name.
-function findChosen(name) {
-    const exact = chosenFiles.find((file) => displayName(file) === name);
-    if (exact !== undefined) {
-        return exact;
+// Finds the chosen file a list line names: by its name, or else by the last
+// part of a path, where one chosen file alone has that name.
+function chosenFinder() {
+    const byName = new Map();
+    const byBase = new Map();
+    for (const file of chosenFiles) {
+        if (!byName.has(displayName(file))) {
+            byName.set(displayName(file), file);
+        }
+        byBase.set(file.name, byBase.has(file.name) ? null : file);
     }
-    const base = name.slice(name.lastIndexOf("/") + 1);
-    const byBase = chosenFiles.filter((file) => file.name === base);
-    return byBase.length === 1 ? byBase[0] : undefined;
+    return (name) => byName.get(name) ?? byBase.get(name.slice(name.lastIndexOf("/") + 1)) ?? undefined;
 }
 
 async function checkPasted() {
     const run = ++generation;
     hasher.reset();
-    ui.checkLines.textContent = "";
-    ui.checkMessages.textContent = "";
+    out.checkLines.clear();
+    out.checkMessages.clear();
     const selection = currentSelection();
     if (selection === null) {
         return;
@@ -249,51 +352,50 @@ async function checkPasted() {
     setState("busy");
     const plan = planCheck(ui.list.value, selection, { warn: ui.warn.checked });
     const ignoreMissing = ui.ignoreMissing.checked;
-    const messages = [...plan.messages];
-    const showMessages = () => {
-        ui.checkMessages.textContent = messages.map((m) => `${m}\n`).join("");
-    };
-    showMessages();
-    const found = plan.entries.map((entry) => findChosen(entry.name));
-    const meter = progressMeter(found.filter((file) => file !== undefined));
+    const say = (message) => out.checkMessages.add(`${message}\n`);
+    plan.messages.forEach(say);
+    const find = chosenFinder();
+    const found = plan.entries.map((entry) => find(entry.name));
+    const jobs = plan.entries
+        .map((entry, index) => ({ file: found[index], selection: entry.selection }))
+        .filter((job) => job.file !== undefined);
+    const meter = progressMeter(jobs.map((job) => job.file));
+    const hashes = hashesInOrder(jobs, meter);
     const outcomes = [];
     for (const [index, entry] of plan.entries.entries()) {
-        const file = found[index];
         let outcome;
-        if (file === undefined) {
+        if (found[index] === undefined) {
             outcome = ignoreMissing ? "skipped" : "unread";
             if (!ignoreMissing) {
-                messages.push(`${entry.name}: not among the chosen files`);
+                say(`${entry.name}: not among the chosen files`);
             }
         } else {
-            try {
-                const hex = await hashCached(file, entry.selection, meter.file(file));
-                outcome = hex === entry.expected ? "OK" : "FAILED";
-            } catch (error) {
-                outcome = "unread";
-                messages.push(`${entry.name}: ${error.message}`);
-            }
+            const { file, hex, error } = (await hashes.next()).value;
             if (run !== generation) {
                 return;
+            }
+            if (error === undefined) {
+                outcome = hex === entry.expected ? "OK" : "FAILED";
+            } else {
+                outcome = "unread";
+                say(`${entry.name}: ${error.message}`);
             }
             meter.finished(file);
         }
         outcomes.push(outcome);
         const word = { OK: "OK", FAILED: "FAILED", unread: "FAILED open or read" }[outcome];
         if (word !== undefined) {
-            ui.checkLines.textContent += `${checkedName(entry.name)}: ${word}\n`;
+            out.checkLines.add(`${checkedName(entry.name)}: ${word}\n`);
         }
-        showMessages();
     }
     const summary = checkSummary(plan, outcomes, { ignoreMissing });
-    messages.push(...summary.messages);
-    showMessages();
+    summary.messages.forEach(say);
     meter.end(summary.passed ? "every listed file matched" : "the check failed");
     setState("done");
 }
 
 async function copyLines() {
-    const text = ui.lines.textContent;
+    const text = out.lines.text();
     try {
         await navigator.clipboard.writeText(text);
     } catch {
@@ -315,20 +417,31 @@ async function copyLines() {
 function choose(fileList) {
     chosenFiles = [...fileList];
     // A check's verdicts were about the files chosen before.
-    ui.checkLines.textContent = "";
-    ui.checkMessages.textContent = "";
-    hashChosen();
+    out.checkLines.clear();
+    out.checkMessages.clear();
+    hashChosenGuarded();
 }
 
-ui.files.addEventListener("change", () => choose(ui.files.files));
-for (const input of [...document.querySelectorAll('input[name="bits"]'), ui.tag]) {
-    input.addEventListener("change", hashChosen);
+// A fault of the page itself is shown where its output goes, and the page
+// does not stay busy for ever.
+function guarded(task, output) {
+    return async () => {
+        try {
+            await task();
+        } catch (error) {
+            output().add(`the page failed: ${error && error.stack ? error.stack : error}\n`);
+            setState("done");
+        }
+    };
 }
-for (const input of [ui.seed, ui.seeds]) {
-    input.addEventListener("change", hashChosen);
+const hashChosenGuarded = guarded(hashChosen, () => out.messages);
+
+ui.files.addEventListener("change", () => choose(ui.files.files));
+for (const input of [...document.querySelectorAll('input[name="bits"]'), ui.tag, ui.seed, ui.seeds]) {
+    input.addEventListener("change", hashChosenGuarded);
 }
 ui.copy.addEventListener("click", copyLines);
-ui.check.addEventListener("click", checkPasted);
+ui.check.addEventListener("click", guarded(checkPasted, () => out.checkMessages));
 
 // A file dropped anywhere is taken, never opened by the browser in place of the page.
 window.addEventListener("dragover", (event) => {

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The package as users get it: the tarball's files and manifest, and the
+// The package as users get it: the tarball's files and manifest, the bind
+// entry over the shipped .wasm file, the package in a worker thread, and the
 // tarball installed offline into an empty project, imported there as an ES
-// module and required as CommonJS.
+// module and required as CommonJS.  The edge entry runs in workerd
+// (js/edge-tests).
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { once } from "node:events";
 import { tmpdir } from "node:os";
+import { createRequire } from "node:module";
 import { join } from "node:path";
 import { after, test } from "node:test";
+import { pathToFileURL } from "node:url";
+import { Worker } from "node:worker_threads";
 
 import { cjs, esm, packageDir } from "./support.mjs";
 
@@ -26,7 +32,7 @@ test("both entry points offer the same functions, at the project's version", () 
     assert.notEqual(esm.allocate(0).bytes.buffer, cjs.allocate(0).bytes.buffer);
 });
 
-test("the manifest: no dependencies, both entry points with their types", () => {
+test("the manifest: no dependencies, every entry point with its types", () => {
     const manifest = JSON.parse(readFileSync(join(packageDir, "package.json"), "utf8"));
     assert.equal(manifest.name, "ostrand");
     assert.equal(manifest.version, process.env.OSTRAND_VERSION);
@@ -34,18 +40,70 @@ test("the manifest: no dependencies, both entry points with their types", () => 
     for (const field of ["dependencies", "peerDependencies", "optionalDependencies", "scripts"]) {
         assert.equal(manifest[field], undefined, field);
     }
-    assert.deepEqual(manifest.exports["."], {
-        import: { types: "./index.d.mts", default: "./index.mjs" },
-        require: { types: "./index.d.cts", default: "./index.cjs" },
+    // workerd first: its bundlers also match import.
+    assert.deepEqual(manifest.exports, {
+        ".": {
+            workerd: { types: "./index.d.mts", default: "./edge.mjs" },
+            import: { types: "./index.d.mts", default: "./index.mjs" },
+            require: { types: "./index.d.cts", default: "./index.cjs" },
+        },
+        "./bind": {
+            import: { types: "./bind.d.mts", default: "./bind.mjs" },
+            require: { types: "./bind.d.cts", default: "./bind.cjs" },
+        },
+        "./ostrand.wasm": "./ostrand.wasm",
+        "./package.json": "./package.json",
     });
+    assert.deepEqual(Object.keys(manifest.exports["."]), ["workerd", "import", "require"]);
 });
 
 test("the tarball holds the package's files and nothing else", () => {
     const listing = execFileSync("tar", ["-tzf", process.env.OSTRAND_JS_TARBALL], { encoding: "utf8" });
     assert.deepEqual(listing.trim().split("\n").sort(), [
-        "package/LICENSE", "package/README.md", "package/index.cjs", "package/index.d.cts",
-        "package/index.d.mts", "package/index.mjs", "package/package.json",
+        "package/LICENSE", "package/README.md", "package/bind.cjs", "package/bind.d.cts",
+        "package/bind.d.mts", "package/bind.mjs", "package/edge.mjs", "package/index.cjs",
+        "package/index.d.cts", "package/index.d.mts", "package/index.mjs", "package/ostrand.wasm",
+        "package/package.json",
     ]);
+});
+
+test("the bind entry over ostrand.wasm, compiled or instantiated, ESM and CommonJS", async () => {
+    const bytes = readFileSync(join(packageDir, "ostrand.wasm"));
+    const compiled = new WebAssembly.Module(bytes);
+    const bindEsm = (await import(pathToFileURL(join(packageDir, "bind.mjs")).href)).bindModule;
+    const bindCjs = createRequire(import.meta.url)(join(packageDir, "bind.cjs")).bindModule;
+    const sources = [["ESM, a Module", bindEsm, compiled], ["CommonJS, a Module", bindCjs, compiled],
+                     ["ESM, an Instance", bindEsm, new WebAssembly.Instance(compiled, {})]];
+    const data = new Uint8Array(3000).map((_, i) => i * 7);
+    const first = bindEsm(compiled);
+    for (const [name, bind, source] of sources) {
+        const ostrand = bind(source);
+        assert.deepEqual(Object.keys(ostrand).sort(), API, name);
+        assert.equal(ostrand.version, process.env.OSTRAND_VERSION, name);
+        assert.equal(ostrand.cityHash64(data), esm.cityHash64(data), name);
+        assert.equal(ostrand.cityHash128WithSeed("text", 5n), esm.cityHash128WithSeed("text", 5n), name);
+    }
+    // Each Module binding has a memory of its own.
+    assert.notEqual(first.allocate(0).bytes.buffer, bindEsm(compiled).allocate(0).bytes.buffer);
+    const other = new WebAssembly.Module(new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
+    for (const [bad, message] of [[bytes, /source must be .* not a Buffer/], [null, /not null/],
+                                  [other, /not an instance of ostrand\.wasm/]]) {
+        assert.throws(() => bindEsm(bad), { name: "TypeError", message });
+    }
+});
+
+test("in a worker thread, on bytes shared with it", async () => {
+    const shared = new SharedArrayBuffer(1000);
+    new Uint8Array(shared).set(Array.from({ length: 1000 }, (_, i) => i & 0xff));
+    const source = `
+        const { parentPort, workerData } = require("node:worker_threads");
+        import(${JSON.stringify(pathToFileURL(join(packageDir, "index.mjs")).href)}).then((ostrand) => {
+            parentPort.postMessage(ostrand.cityHash64(new Uint8Array(workerData)));
+        });`;
+    const worker = new Worker(source, { eval: true, workerData: shared });
+    const [result] = await once(worker, "message");
+    await worker.terminate();
+    assert.equal(result, esm.cityHash64(new Uint8Array(shared)));
 });
 
 const work = mkdtempSync(join(tmpdir(), "ostrand-js-"));

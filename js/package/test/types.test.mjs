@@ -23,7 +23,8 @@ try {
 const work = mkdtempSync(join(tmpdir(), "ostrand-types-"));
 after(() => rmSync(work, { recursive: true, force: true }));
 // The package as a project's dependency, copied (not linked) into its node_modules.
-for (const file of ["package.json", "index.d.mts", "index.d.cts", "index.mjs", "index.cjs"]) {
+for (const file of ["package.json", "index.d.mts", "index.d.cts", "index.mjs", "index.cjs", "edge.mjs",
+                    "bind.d.mts", "bind.d.cts", "bind.mjs", "bind.cjs"]) {
     cpSync(join(packageDir, file), join(work, "node_modules", "ostrand", file));
 }
 cpSync(join(here, "types"), work, { recursive: true });
@@ -31,11 +32,14 @@ cpSync(join(here, "types"), work, { recursive: true });
 const RESOLUTIONS = [
     ["Node's resolution", { module: "node16", moduleResolution: "node16" }, ["uses.mts", "uses.cts"]],
     ["a bundler's resolution", { module: "esnext", moduleResolution: "bundler" }, ["uses.mts"]],
+    // The edge entry's declarations, as a Workers bundler picks them.
+    ["a workerd bundler's resolution",
+     { module: "esnext", moduleResolution: "bundler", customConditions: ["workerd"] }, ["uses.mts"]],
 ];
 
 for (const [name, options, files] of RESOLUTIONS) {
     test(`the declarations under ${name}`, { skip: tsc === null && "tsc is not installed" }, () => {
-        const config = join(work, `tsconfig-${options.module}.json`);
+        const config = join(work, `tsconfig-${name.replaceAll(/\W/g, "-")}.json`);
         writeFileSync(config, JSON.stringify({
             compilerOptions: { ...options, strict: true, noEmit: true, target: "es2022",
                                lib: ["es2022"], types: [] },

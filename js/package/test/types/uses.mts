@@ -16,6 +16,7 @@ import {
     toHex,
     version,
 } from "ostrand";
+import { bindModule, type Ostrand } from "ostrand/bind";
 
 const text: string = version;
 const h32: number = cityHash32("text");
@@ -39,7 +40,12 @@ const tailSize: number = StreamingHash.tailSize + StreamingHash.shortest;
 const many: BigUint64Array = cityHash64WithSeedMany(["a", new Uint8Array(1)], 3n);
 const fixed: BigUint64Array = cityHash64ManyFixed(new BigUint64Array(4), 8);
 const columns: BigUint64Array = cityHash128ManyOffsets(new Uint8Array(4), new Int32Array([0, 4]));
-export const all = [text, hex, bytes, size, body, result, tailSize, many, fixed, columns, twoSeeds, seeded];
+// The bind entry gives the main entry's functions.
+const bound: Ostrand = bindModule({});
+const boundHash: bigint = bound.cityHash64WithSeed("text", 1n);
+const boundVersion: string = bound.version;
+
+export const all = [boundHash, boundVersion, text, hex, bytes, size, body, result, tailSize, many, fixed, columns, twoSeeds, seeded];
 
 // @ts-expect-error a number is no input
 cityHash64(5);
@@ -53,3 +59,5 @@ toHex(1n, 16);
 new StreamingHash({ bits: 16, length: 1, tail: new Uint8Array(1) });
 // @ts-expect-error offsets are a typed array
 cityHash128ManyOffsets(new Uint8Array(4), [0, 4]);
+// @ts-expect-error the bound functions keep their types
+export const wrongBound: number = bindModule({}).cityHash64("text");
