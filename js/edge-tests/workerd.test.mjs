@@ -88,7 +88,7 @@ const worker :Workerd.Worker = (
         server.on("exit", (code) => reject(new Error(`workerd stopped (${code}) before it listened`)));
     });
     origin = `http://127.0.0.1:${await listening}`;
-});
+}, { timeout: 60000 });
 
 function pair([low, high]) {
     return ((BigInt(high) << 64n) | BigInt(low)).toString(16).padStart(32, "0");

@@ -7,7 +7,7 @@
 // package.json at the project's version, the package's README and the licence.
 //
 //   node build-package.mjs --wasm ostrand.wasm --version 1.1.0 --license LICENSE --out DIR
-import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { chmodSync, copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
@@ -99,6 +99,8 @@ writeFileSync(join(out, "edge.mjs"), edge);
 writeFileSync(join(out, "bind.mjs"), bindEsm);
 writeFileSync(join(out, "bind.cjs"), bindCjs);
 copyFileSync(values.wasm, join(out, "ostrand.wasm"));
+// The linker marks its output executable; in the package it is data.
+chmodSync(join(out, "ostrand.wasm"), 0o644);
 const types = readFileSync(join(here, "template", "index.d.ts"), "utf8");
 writeFileSync(join(out, "index.d.mts"), types);
 writeFileSync(join(out, "index.d.cts"), types);

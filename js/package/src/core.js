@@ -87,6 +87,24 @@ function bindOstrand(instance) {
         return areaAddress;
     }
 
+    // Copies view into the module's memory at address, a large one in
+    // pieces: glibc's memmove, which set() calls, moves up to a limit tied to
+    // the cache's size with rep movsb and past it with a vector loop, which
+    // on Zen 5 is the slower (4% of a 1 MiB hash, the copy included; 8% at
+    // 8 MiB; the same speed with rep movsb turned off).  Pieces of this size
+    // lie under the limit wherever it lies near a core's L2 cache.
+    const COPY_PIECE = 256 << 10;
+    function copyIn(view, address) {
+        const length = view.length;
+        if (length <= COPY_PIECE) {
+            bytes.set(view, address);
+            return;
+        }
+        for (let at = 0; at < length; at += COPY_PIECE) {
+            bytes.set(view.subarray(at, at + COPY_PIECE), address + at);
+        }
+    }
+
     // Room for the short inputs, which are copied with no test of the area's size.
     area(4096);
 
@@ -173,7 +191,7 @@ function bindOstrand(instance) {
             return -1;
         }
         const address = area(inputLength);
-        bytes.set(view, address);
+        copyIn(view, address);
         return address;
     }
     // ASCII text up to SMALL characters byte by byte, as fast as encodeInto's
@@ -276,7 +294,7 @@ function bindOstrand(instance) {
         for (let at = 0; at < end; at += SLICE) {
             const size = Math.min(SLICE, end - at);
             const address = area(size);
-            bytes.set(view.subarray(at, at + size), address);
+            copyIn(view.subarray(at, at + size), address);
             wasm.stream_update(state, address, size);
         }
     }
@@ -749,7 +767,7 @@ function bindOstrand(instance) {
                 address = inPlace + first * width;
             } else {
                 address = area(n * width);
-                bytes.set(view.subarray(first * width, (first + n) * width), address);
+                copyIn(view.subarray(first * width, (first + n) * width), address);
             }
             wasm.many_fixed(function_, address, width, n, seed, groupResults);
             collect(function_, out, first, n);
@@ -799,7 +817,7 @@ function bindOstrand(instance) {
                 address = inPlace + at[first];
             } else {
                 address = area(at[end] - at[first]);
-                bytes.set(view.subarray(at[first], at[end]), address);
+                copyIn(view.subarray(at[first], at[end]), address);
             }
             hashGroup(function_, seed, address, at.subarray(first, end + 1), end - first, first, out);
             first = end;

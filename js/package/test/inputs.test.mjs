@@ -81,12 +81,14 @@ function manyBytes(length, seed) {
     return out;
 }
 
-test("inputs larger than the package copies whole, as in place", () => {
+test("inputs copied in pieces, or larger than the package copies whole, as in place", () => {
+    const piece = 256 << 10;
     const slice = 8 << 20;
-    // Lengths about that size, with ends that fall in each place of the
-    // functions' last blocks (20, 64 and 128 bytes).
-    for (const length of [slice + 1, slice + 127, 2 * slice + 3 * 64 + 17]) {
-        const data = manyBytes(length, length);
+    // Lengths about those sizes, with ends that fall in each place of the
+    // functions' last blocks (20, 64 and 128 bytes); the copied ones from a
+    // view that starts inside its buffer.
+    for (const length of [piece + 1, 3 * piece + 64 + 7, slice + 1, slice + 127, 2 * slice + 3 * 64 + 17]) {
+        const data = manyBytes(length + 3, length).subarray(3);
         const block = esm.allocate(length);
         try {
             block.bytes.set(data);
