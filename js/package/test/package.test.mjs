@@ -63,7 +63,7 @@ test("the tarball holds the package's files and nothing else", () => {
         "package/LICENSE", "package/README.md", "package/bind.cjs", "package/bind.d.cts",
         "package/bind.d.mts", "package/bind.mjs", "package/edge.mjs", "package/index.cjs",
         "package/index.d.cts", "package/index.d.mts", "package/index.mjs", "package/ostrand.wasm",
-        "package/package.json",
+        "package/package.json", "package/page/index.html",
     ]);
 });
 
