@@ -614,19 +614,23 @@ class Streams(Folder):
                     child.wait(timeout=60)
                     os.close(reader)
 
-    def nobody(self):
+    def user_of_its_own(self):
+        # The process limit counts every process of the user, so the program
+        # runs as a user id that nothing else on the machine runs as (not
+        # nobody, under which other tests may be running at the same time).
         if os.geteuid() != 0:
             return []
         if shutil.which("setpriv") is None:
             self.skipTest("running as root, and setpriv is not there to drop privileges")
         os.chmod(self.dir, 0o755)
-        return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+        uid = 1_900_000_000 + os.getpid() % 1_000_000
+        return ["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups"]
 
     @limits_untestable
     def test_threads_that_cannot_be_started(self):
         # No more processes for the user (root is not held to the limit):
         # no thread can be started, and the program does the work alone.
-        prefix = self.nobody()
+        prefix = self.user_of_its_own()
         names = ["small", "big", "other"]
         for name, size in zip(names, (1000, 5 << 20, 3000)):
             self.write(name, os.urandom(size))
