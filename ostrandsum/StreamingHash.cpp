@@ -85,8 +85,8 @@ void StreamingHash::Blocks(const char* data, std::size_t count) {
             started_ = true;
         }
         for (std::size_t i = 0; i < count; ++i, data += 128) {
-            BlockStep(st, data);
-            BlockStep(st, data + 64);
+            BlockStep128(st, data);
+            BlockStep128(st, data + 64);
         }
     } else {
         if (!started_) {
@@ -94,7 +94,7 @@ void StreamingHash::Blocks(const char* data, std::size_t count) {
             started_ = true;
         }
         for (std::size_t i = 0; i < count; ++i, data += 64) {
-            BlockStep(st, data);
+            BlockStepShortChains(st, data);
         }
     }
     st_ = {st.x, st.y, st.z, st.v.low, st.v.high, st.w.low, st.w.high};

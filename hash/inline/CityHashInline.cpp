@@ -219,12 +219,12 @@ CITY_OWN_ROUTINE uint64_t OSTRAND_CALL CityHash64(const char* s, size_t len) {
     // naming, not by moves; an odd last block on its own.
     size_t blocks = (len - 1) / 64;
     for (; blocks >= 2; blocks -= 2) {
-        BlockStep(st, s);
-        BlockStep(st, s + 64);
+        BlockStepShortChains(st, s);
+        BlockStepShortChains(st, s + 64);
         s += 128;
     }
     if (blocks != 0) {
-        BlockStep(st, s);
+        BlockStepShortChains(st, s);
     }
     return Finish64(st);
 }
@@ -253,8 +253,8 @@ CITY_OWN_ROUTINE Uint128 OSTRAND_CALL CityHash128WithSeed(const char* s, size_t 
 
     // 128 bytes per iteration, as two block steps with no test between them.
     do {
-        BlockStep(st, s);
-        BlockStep(st, s + 64);
+        BlockStep128(st, s);
+        BlockStep128(st, s + 64);
         s += 128;
         len -= 128;
     } while (len >= 128);

@@ -162,12 +162,41 @@ CITY_ALWAYS_INLINE void Start64(LongState& st, uint64_t len, const char* end) {
     st.w = WeakHashLen32WithSeeds(end - 32, st.y + k1, st.x);
 }
 
-// The step with both 32-byte mixes written out and every sum associated so
-// that the terms known early (the block's words, sums of them) are added
-// first and the term carried from the step before last.  The longest chain
-// from one step to the next is v.high's: its product by k1, two additions,
-// a rotation and one more addition.
+// The 64-byte step comes in two associations of the same sums: g++ makes
+// the faster loop of one or the other, by loop and target.  Core cycles per
+// 64 bytes at 256 KiB (AMD EPYC Zen 3, g++ 12, medians over eight code
+// placements; i686 as the Windows build compiles it, without SSE2):
+//
+//                                 CityHash64   CityHash128
+//   x86-64  BlockStep                13.4         12.5
+//           BlockStepShortChains     12.6         14.0
+//   i686    BlockStep                56.8         57.5
+//           BlockStepShortChains     53.0         53.0
+//
+// CityHash64 takes the short chains everywhere, CityHash128 the step as
+// written on x86-64 only (BlockStep128).  Either gives the same state.
+
+// The step with its sums as the family writes them.
 CITY_ALWAYS_INLINE void BlockStep(LongState& st, const char* p) {
+    st.x = Rotate(st.x + st.y + st.v.low + Fetch64(p + 8), 37) * k1;
+    st.y = Rotate(st.y + st.v.high + Fetch64(p + 48), 42) * k1;
+    st.x ^= st.w.high;
+    st.y += st.v.low + Fetch64(p + 40);
+    st.z = Rotate(st.z + st.w.low, 33) * k1;
+    st.v = WeakHashLen32WithSeeds(p, st.v.high * k1, st.x + st.w.low);
+    st.w = WeakHashLen32WithSeeds(p + 32, st.z + st.w.high, st.y + Fetch64(p + 16));
+    // z and x change places.
+    const uint64_t z = st.z;
+    st.z = st.x;
+    st.x = z;
+}
+
+// The step with both 32-byte mixes written out and the sums on the
+// loop-carried chains associated so that the terms known early (the block's
+// words, sums of them) are added first: v.high's chain is its product by k1,
+// four additions and a rotation; w.low's, from the last w.low through z, two
+// additions after z's product.
+CITY_ALWAYS_INLINE void BlockStepShortChains(LongState& st, const char* p) {
     const uint64_t f0 = Fetch64(p);
     const uint64_t f1 = Fetch64(p + 8);
     const uint64_t f2 = Fetch64(p + 16);
@@ -180,20 +209,28 @@ CITY_ALWAYS_INLINE void BlockStep(LongState& st, const char* p) {
     const uint64_t y = Rotate((f6 + st.y) + st.v.high, 42) * k1 + (st.v.low + f5);
     const uint64_t z = Rotate(st.z + st.w.low, 33) * k1;
     // v = WeakHashLen32WithSeeds(p, v.high * k1, x + w.low)
-    const uint64_t vSeed = st.v.high * k1;
-    const uint64_t vFirst = vSeed + f0;
-    const uint64_t vMixed = Rotate(x + (vSeed + ((f0 + f3) + st.w.low)), 21);
-    const uint64_t vSum = vSeed + ((f0 + f1) + f2);
+    const uint64_t vFirst = st.v.high * k1 + f0;
+    const uint64_t vMixed = Rotate(x + (vFirst + (st.w.low + f3)), 21);
+    const uint64_t vSum = vFirst + (f1 + f2);
     // w = WeakHashLen32WithSeeds(p + 32, z + w.high, y + f2)
-    const uint64_t wFirst = (z + st.w.high) + f4;
-    const uint64_t wMixed = Rotate(y + ((f2 + f7) + wFirst), 21);
+    const uint64_t wFirst = z + (st.w.high + f4);
+    const uint64_t wMixed = Rotate(wFirst + ((y + f2) + f7), 21);
     const uint64_t wSum = wFirst + (f5 + f6);
-    st.v = Uint128{vSum + f3, vMixed + (vFirst + Rotate(vSum, 44))};
-    st.w = Uint128{wSum + f7, wMixed + (wFirst + Rotate(wSum, 44))};
+    st.v = Uint128{vSum + f3, vMixed + (Rotate(vSum, 44) + vFirst)};
+    st.w = Uint128{wFirst + ((f5 + f6) + f7), wMixed + (Rotate(wSum, 44) + wFirst)};
     // z and x change places.
     st.x = z;
     st.y = y;
     st.z = x;
+}
+
+// CityHash128WithSeed's step (see above).
+CITY_ALWAYS_INLINE void BlockStep128(LongState& st, const char* p) {
+#if defined(__x86_64__) || defined(_M_X64)
+    BlockStep(st, p);
+#else
+    BlockStepShortChains(st, p);
+#endif
 }
 
 CITY_ALWAYS_INLINE uint64_t Finish64(const LongState& st) {
