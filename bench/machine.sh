@@ -14,14 +14,24 @@ idlest_cpu() {
         cut -d' ' -f2
 }
 
-# The processor's generation where its family says it and its name may not
-# ("AMD EPYC" under a hypervisor); nothing otherwise.
+# The processor's generation where its family and model say it and its name
+# may not ("AMD EPYC" under a hypervisor); nothing otherwise.  Family 25
+# holds two generations: Zen 4 at models 0x10-0x1f and 0x60-0xaf, Zen 3 at
+# the others.
 cpu_generation() {
-    local vendor family
+    local vendor family model
     vendor=$(sed -n 's/^vendor_id[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
     family=$(sed -n 's/^cpu family[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+    model=$(sed -n 's/^model[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
     case "$vendor:$family" in
-    AuthenticAMD:25) echo "Zen 3 or Zen 4" ;;
+    AuthenticAMD:25)
+        if { [ "${model:-0}" -ge 16 ] && [ "$model" -le 31 ]; } ||
+            { [ "${model:-0}" -ge 96 ] && [ "$model" -le 175 ]; }; then
+            echo "Zen 4"
+        else
+            echo "Zen 3"
+        fi
+        ;;
     AuthenticAMD:26) echo "Zen 5" ;;
     esac
 }

@@ -95,7 +95,11 @@ def cpu_model():
         pass
     name = fields.get("model name") or platform.processor() or "unknown"
     if "cpu family" in fields and "model" in fields:
-        generation = {"25": ": Zen 3 or Zen 4", "26": ": Zen 5"}.get(fields["cpu family"], "")
+        generation = {"25": ": Zen 3", "26": ": Zen 5"}.get(fields["cpu family"], "")
+        model = int(fields["model"]) if fields["model"].isdigit() else 0
+        if fields["cpu family"] == "25" and (16 <= model <= 31 or 96 <= model <= 175):
+            # Family 25's other generation.
+            generation = ": Zen 4"
         name += f" (family {fields['cpu family']} model {fields['model']}{generation})"
     return name
 
