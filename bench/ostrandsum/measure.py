@@ -15,8 +15,12 @@ import random
 import signal
 import statistics
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from machine import cpu_model  # noqa: E402  (bench/machine.py, found through the line above)
 
 GIB = 1 << 30
 
@@ -79,17 +83,6 @@ def version(command):
         return (done.stdout or done.stderr).splitlines()[0].strip()
     except (OSError, IndexError):
         return "?"
-
-
-def cpu_model():
-    try:
-        with open("/proc/cpuinfo", encoding="ascii", errors="replace") as f:
-            for line in f:
-                if line.startswith("model name"):
-                    return line.split(":", 1)[1].strip()
-    except OSError:
-        pass
-    return platform.processor() or "?"
 
 
 def peak_of(command, seconds=None, stdin_command=None, env=None):
@@ -298,9 +291,11 @@ def main():
         "pipe gives only at its end: ostrandsum holds the first 16 MiB in memory and moves "
         "the rest into a deleted temporary file in TMPDIR (here the scratch folder, on "
         "the same disk as the files), then hashes that as a file, while the other tools "
-        "hash as the bytes come. Both keep pace with the writer; ostrandsum's copy goes "
-        "from the pipe to the file inside the system (splice), with a 1 MiB pipe, and "
-        "its hash of the copy then runs at the speed of a cached file.",
+        "hash as the bytes come. ostrandsum's copy goes from the pipe to the file inside "
+        "the system (splice), with a 1 MiB pipe, at about the writer's pace, but its hash "
+        "of the copy can start only after the last byte: its time is the pipe's and then "
+        "that hash's, where a tool that hashes as the bytes come and faster than the pipe "
+        "delivers them takes the pipe's time alone.",
         "",
         "## Peak memory of ostrandsum",
         "",

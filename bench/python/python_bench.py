@@ -22,6 +22,9 @@ import xxhash
 
 import ostrand
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from machine import cpu_model  # noqa: E402  (bench/machine.py, found through the line above)
+
 REPEATS = 21
 KEY_REPEATS = 7
 MIB = 1 << 20
@@ -80,28 +83,6 @@ def loop_over_keys(peers, keys):
         for peer, timer in timers.items():
             samples[peer].append(timer.timeit(1))
     return {peer: statistics.median(values) for peer, values in samples.items()}
-
-
-def cpu_model():
-    """The model name with its family and model numbers, which say the
-    generation where the name does not ("AMD EPYC" under KVM)."""
-    fields = {}
-    try:
-        with open("/proc/cpuinfo") as info:
-            for line in info:
-                key, _, value = line.partition(":")
-                fields.setdefault(key.strip(), value.strip())
-    except OSError:
-        pass
-    name = fields.get("model name") or platform.processor() or "unknown"
-    if "cpu family" in fields and "model" in fields:
-        generation = {"25": ": Zen 3", "26": ": Zen 5"}.get(fields["cpu family"], "")
-        model = int(fields["model"]) if fields["model"].isdigit() else 0
-        if fields["cpu family"] == "25" and (16 <= model <= 31 or 96 <= model <= 175):
-            # Family 25's other generation.
-            generation = ": Zen 4"
-        name += f" (family {fields['cpu family']} model {fields['model']}{generation})"
-    return name
 
 
 def nanoseconds(seconds):
