@@ -199,9 +199,8 @@ void Sweep(const Folder& location, const Paths& paths) {
             continue;
         }
         Folder scratch;
-        platform::Claim claim;
-        if (platform::OpenOwnFolder(location, name, scratch) == 0 && claim.Take(scratch) == 0) {
-            RemoveScratchFolder(location, name, scratch);
+        if (platform::OpenOwnFolder(location, name, scratch) == 0) {
+            RemoveIfLeftOver(location, name, scratch);
         }
     }
 }
@@ -346,6 +345,17 @@ FileBytes ReadDataFile(const fs::path& path) {
         }
     }
     return bytes;
+}
+
+void RemoveIfLeftOver(const Folder& location, const fs::path& name, Folder& scratch) {
+    // A generator lets go of its claim as soon as it has renamed its folder to
+    // the data folder's name: a folder opened under its scratch name before
+    // that rename is, once its claim is free, the published set.  With the
+    // claim held nobody renames it any more, so the name is checked after.
+    platform::Claim claim;
+    if (claim.Take(scratch) == 0 && platform::StillNamed(location, name, scratch) == 0) {
+        RemoveScratchFolder(location, name, scratch);
+    }
 }
 
 void RemoveLeftovers(const std::string& folder) {

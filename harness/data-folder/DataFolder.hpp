@@ -70,6 +70,10 @@
 
 namespace harness::data_folder {
 
+namespace platform {
+class Folder;
+} // namespace platform
+
 // `folder` with a path delimiter appended unless it already ends with one.
 std::string WithTrailingDelimiter(const std::string& folder);
 
@@ -99,6 +103,13 @@ FileBytes ReadDataFile(const std::filesystem::path& path);
 // generator claims, where only this user can write.  Best effort: a failure
 // leaves them for later.
 void RemoveLeftovers(const std::string& folder);
+
+// The step of RemoveLeftovers for one scratch folder, which it found in
+// `location` under `name` and opened as `scratch`: removes it when no live
+// generator claims it and the name still leads to it.  A routine of its own
+// so that a test can let a generator publish between the opening and it.
+void RemoveIfLeftOver(const platform::Folder& location, const std::filesystem::path& name,
+                      platform::Folder& scratch);
 
 // Runs `read`, which lists and reads the folder's data files and returns
 // whether it found any, once no set is being moved in (completing one whose

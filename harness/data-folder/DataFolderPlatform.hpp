@@ -131,6 +131,10 @@ Status WriteNewFile(const Folder& folder, const std::filesystem::path& name, con
 // Removes the file `name` of `folder` (a link of that name, never its target).
 Status RemoveFile(const Folder& folder, const std::filesystem::path& name);
 
+// 0 when the entry `name` of `parent` is the folder `folder` holds open;
+// kNotOurs when another entry stands under the name.
+Status StillNamed(const Folder& parent, const std::filesystem::path& name, const Folder& folder);
+
 // Removes the empty folder `name` of `parent` if it is still `expected`,
 // which it closes first (Windows removes a folder only once no handle of it
 // is open).

@@ -391,15 +391,19 @@ Status RemoveFile(const Folder& folder, const fs::path& name) {
     return unlinkat(Fd(folder), name.c_str(), 0) == 0 ? 0 : errno;
 }
 
-Status RemoveFolder(const Folder& parent, const fs::path& name, Folder& expected) {
+Status StillNamed(const Folder& parent, const fs::path& name, const Folder& folder) {
     struct stat named {};
     struct stat opened {};
     if (fstatat(Fd(parent), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        fstat(Fd(expected), &opened) != 0) {
+        fstat(Fd(folder), &opened) != 0) {
         return errno;
     }
-    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
-        return kNotOurs;
+    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino ? 0 : kNotOurs;
+}
+
+Status RemoveFolder(const Folder& parent, const fs::path& name, Folder& expected) {
+    if (const Status status = StillNamed(parent, name, expected); status != 0) {
+        return status;
     }
     expected.Close();
     return unlinkat(Fd(parent), name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
@@ -486,6 +490,10 @@ Status Claim::Take(const Folder& folder) {
 
 void Claim::Release() {
     if (FDescriptor >= 0) {
+        // The lock belongs to the folder's open description, which the
+        // Folder's own descriptor shares: closing this copy alone would keep
+        // it for as long as the Folder stays open.
+        flock(FDescriptor, LOCK_UN);
         close(FDescriptor);
         FDescriptor = -1;
     }

@@ -477,27 +477,28 @@ Status RemoveFile(const Folder& folder, const fs::path& name) {
     return DeleteFileW((folder.Path() / name).c_str()) != 0 ? 0 : LastError();
 }
 
+Status StillNamed(const Folder& parent, const fs::path& name, const Folder& folder) {
+    const OwnedHandle named(OpenFolderHandle(parent.Path() / name, false));
+    if (!named.Valid()) {
+        return LastError();
+    }
+    Identity found;
+    Identity ours;
+    if (const Status status = IdentityOf(named.Get(), found); status != 0) {
+        return status;
+    }
+    if (const Status status = IdentityOf(Access::Handle(folder), ours); status != 0) {
+        return status;
+    }
+    return found == ours ? 0 : kNotOurs;
+}
+
 Status RemoveFolder(const Folder& parent, const fs::path& name, Folder& expected) {
-    const fs::path path = parent.Path() / name;
-    {
-        const OwnedHandle named(OpenFolderHandle(path, false));
-        if (!named.Valid()) {
-            return LastError();
-        }
-        Identity found;
-        Identity ours;
-        if (const Status status = IdentityOf(named.Get(), found); status != 0) {
-            return status;
-        }
-        if (const Status status = IdentityOf(Access::Handle(expected), ours); status != 0) {
-            return status;
-        }
-        if (!(found == ours)) {
-            return kNotOurs;
-        }
+    if (const Status status = StillNamed(parent, name, expected); status != 0) {
+        return status;
     }
     expected.Close();
-    return RemoveDirectoryW(path.c_str()) != 0 ? 0 : LastError();
+    return RemoveDirectoryW((parent.Path() / name).c_str()) != 0 ? 0 : LastError();
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
@@ -199,6 +200,33 @@ TEST_F(InWorkingFolder, OnlyUnclaimedScratchFoldersAreRemoved) {
     EXPECT_EQ(ReadFile(file), "a user's file");
     EXPECT_EQ(EntryNames(foreign), (std::vector<std::string>{"0.cht", "notes.txt"}));
     EXPECT_EQ(EntryNames("data"), std::vector<std::string>{"a.cht"});
+}
+
+// A sweeper that opened a generator's scratch folder by its name just before
+// the generator published it, and took its claim just after (the generator
+// lets go of it once the folder has the data folder's name), leaves the
+// published set whole.
+TEST_F(InWorkingFolder, SweeperThatOpenedAScratchFolderBeforeItWasPublishedLeavesTheSet) {
+    GeneratedSetWriter writer("data/");
+    ASSERT_TRUE(writer.Saving()) << writer.WhyNotSaving();
+    for (std::size_t n = 0; n < 16; ++n) {
+        writer.Write(n, kBlock.data(), static_cast<std::int32_t>(kBlock.size()));
+    }
+    platform::Folder location;
+    ASSERT_EQ(platform::OpenFolder(".", location), 0);
+    const std::vector<std::string> names = EntryNames(".");
+    const auto found = std::find_if(names.begin(), names.end(), [](const std::string& name) {
+        return name.starts_with(".data-") && name.ends_with(".scratch");
+    });
+    ASSERT_NE(found, names.end());
+    platform::Folder scratch;
+    ASSERT_EQ(platform::OpenOwnFolder(location, *found, scratch), 0);
+
+    ASSERT_TRUE(writer.Publish());
+    RemoveIfLeftOver(location, *found, scratch);
+
+    EXPECT_EQ(EntryNames("data").size(), 16u);
+    EXPECT_EQ(ReadSet("data").size(), 16u);
 }
 
 // The folder as the programs name it, and another spelling of the same
