@@ -215,9 +215,11 @@ CITY_ALWAYS_INLINE void BlockStepShortChains(LongState& st, const char* p) {
     // w = WeakHashLen32WithSeeds(p + 32, z + w.high, y + f2)
     const uint64_t wFirst = z + (st.w.high + f4);
     const uint64_t wMixed = Rotate(wFirst + ((y + f2) + f7), 21);
-    const uint64_t wSum = wFirst + (f5 + f6);
+    const uint64_t f5f6 = f5 + f6;
+    const uint64_t wSum = wFirst + f5f6;
     st.v = Uint128{vSum + f3, vMixed + (Rotate(vSum, 44) + vFirst)};
-    st.w = Uint128{wFirst + ((f5 + f6) + f7), wMixed + (Rotate(wSum, 44) + wFirst)};
+    // w.low from wFirst in one addition, not through wSum.
+    st.w = Uint128{wFirst + (f5f6 + f7), wMixed + (Rotate(wSum, 44) + wFirst)};
     // z and x change places.
     st.x = z;
     st.y = y;
