@@ -2,54 +2,32 @@
 """Runs the extension's SQL tests with pg_regress against a server of its own.
 
 The published vectors are written for the tests as vectors.csv (each row's
-slice of the test buffer in hex, then the results and seeds) into the output
-folder, where pg_regress also leaves its results and, on a failure,
-regression.diffs, which is printed.
+input in hex, then the results and seeds in hex, a 128-bit one low half
+first) into the output folder, where pg_regress also leaves its results and,
+on a failure, regression.diffs, which is printed.
 """
 
 import argparse
 import csv
-import json
 import pathlib
 import shutil
 import subprocess
 import sys
 
 from pgcluster import Cluster
-
-MASK64 = (1 << 64) - 1
-
-
-def test_buffer(description, size):
-    """The first `size` bytes of the vectors' test buffer, as the vector file describes it."""
-    parameters = description["parameters"]
-    a, b = parameters["a"], parameters["b"]
-    multiplier = int(parameters["multiplier"], 16)
-    xor_shift, byte_shift = parameters["xor_shift"], parameters["byte_shift"]
-    buffer = bytearray(size)
-    for i in range(size):
-        a = (a + b) & MASK64
-        b = (b + a) & MASK64
-        a = ((a ^ (a >> xor_shift)) * multiplier) & MASK64
-        b = ((b ^ (b >> xor_shift)) * multiplier + i) & MASK64
-        buffer[i] = (b >> byte_shift) & 0xFF
-    return bytes(buffer)
+from vectors import published_rows
 
 
 def write_vectors(vector_file, target):
-    vectors = json.loads(pathlib.Path(vector_file).read_text())
-    rows = vectors["rows"]
-    buffer = test_buffer(vectors["buffer"], max(r["offset"] + r["length"] for r in rows))
     with open(target, "w", newline="") as out:
         writer = csv.writer(out)
-        for r in rows:
+        for r in published_rows(vector_file):
             seeds = r["seeds"]
-            values = [r["CityHash32"], r["CityHash64"], seeds["CityHash64WithSeed"],
-                      r["CityHash64WithSeed"], *seeds["CityHash64WithSeeds"],
-                      r["CityHash64WithSeeds"], *r["CityHash128"], *seeds["CityHash128WithSeed"],
-                      *r["CityHash128WithSeed"]]
-            data = buffer[r["offset"]:r["offset"] + r["length"]]
-            writer.writerow([r["offset"], r["length"], data.hex(), *(v[2:] for v in values)])
+            words = [r["CityHash32"], r["CityHash64"], seeds["CityHash64WithSeed"],
+                     r["CityHash64WithSeed"], *seeds["CityHash64WithSeeds"],
+                     r["CityHash64WithSeeds"], *r["CityHash128"], *seeds["CityHash128WithSeed"],
+                     *r["CityHash128WithSeed"]]
+            writer.writerow([r["input"].hex(), f"{words[0]:08x}", *(f"{w:016x}" for w in words[1:])])
 
 
 def main():

@@ -12,31 +12,31 @@ SELECT proname, count(*) FROM pg_proc p JOIN pg_depend d ON d.objid = p.oid
 
 -- The published vectors: slices of the test buffer, written by the test as hex.
 CREATE TABLE vectors (
-    "offset" integer, length integer, input text,
+    input text,
     h32 text, h64 text, seed text, h64_seed text, seed0 text, seed1 text, h64_seeds text,
     h128_low text, h128_high text, seed128_low text, seed128_high text,
     h128_seed_low text, h128_seed_high text);
-\copy vectors FROM 'vectors.csv' WITH (FORMAT csv)
+\copy vectors FROM 'vectors.csv' WITH (FORMAT csv, FORCE_NOT_NULL (input))
 CREATE FUNCTION word(text) RETURNS bigint LANGUAGE sql IMMUTABLE
     RETURN ('x' || $1)::bit(64)::bigint;
 CREATE FUNCTION seed128(text, text) RETURNS uuid LANGUAGE sql IMMUTABLE
     RETURN ($2 || $1)::uuid;
 SELECT count(*) AS rows,
-       count(*) FILTER (WHERE ostrand_hex(city_hash32(decode(input, 'hex'))) <> h32) AS h32,
-       count(*) FILTER (WHERE ostrand_hex(city_hash64(decode(input, 'hex'))) <> h64) AS h64,
+       count(*) FILTER (WHERE ostrand_hex(city_hash32(decode(input, 'hex'))) IS DISTINCT FROM h32) AS h32,
+       count(*) FILTER (WHERE ostrand_hex(city_hash64(decode(input, 'hex'))) IS DISTINCT FROM h64) AS h64,
        count(*) FILTER (WHERE ostrand_hex(city_hash64_with_seed(decode(input, 'hex'), word(seed)))
-                              <> h64_seed) AS h64_seed,
+                              IS DISTINCT FROM h64_seed) AS h64_seed,
        count(*) FILTER (WHERE ostrand_hex(city_hash64_with_seeds(decode(input, 'hex'), word(seed0),
-                                                                 word(seed1))) <> h64_seeds)
+                                                                 word(seed1))) IS DISTINCT FROM h64_seeds)
            AS h64_seeds,
        count(*) FILTER (WHERE ostrand_hex(city_hash128(decode(input, 'hex')))
-                              <> h128_high || h128_low) AS h128,
+                              IS DISTINCT FROM h128_high || h128_low) AS h128,
        count(*) FILTER (WHERE ostrand_hex(city_hash128_with_seed(decode(input, 'hex'),
                                               word(seed128_low), word(seed128_high)))
-                              <> h128_seed_high || h128_seed_low) AS h128_seed_words,
+                              IS DISTINCT FROM h128_seed_high || h128_seed_low) AS h128_seed_words,
        count(*) FILTER (WHERE ostrand_hex(city_hash128_with_seed(decode(input, 'hex'),
                                               seed128(seed128_low, seed128_high)))
-                              <> h128_seed_high || h128_seed_low) AS h128_seed_uuid
+                              IS DISTINCT FROM h128_seed_high || h128_seed_low) AS h128_seed_uuid
   FROM vectors;
 -- A text is hashed as its bytes in the database encoding (UTF8 here).
 SELECT city_hash64('héllo 中') = city_hash64(convert_to('héllo 中', 'UTF8')) AS utf8,
@@ -45,7 +45,7 @@ SELECT city_hash64('héllo 中') = city_hash64(convert_to('héllo 中', 'UTF8'))
 -- The empty input, for each type that has one, against the published row 0.
 SELECT ostrand_hex(city_hash32(''::text)) AS text32, ostrand_hex(city_hash32(''::bytea)) AS bytea32,
        ostrand_hex(city_hash64('')) AS h64, ostrand_hex(city_hash128('')) AS h128,
-       (SELECT h64 FROM vectors WHERE length = 0) AS published64;
+       (SELECT h32 || ' ' || h64 || ' ' || h128_high || h128_low FROM vectors WHERE input = '') AS published;
 
 -- NULL in any argument gives NULL.
 SELECT city_hash32(NULL::text) IS NULL AS a, city_hash64(NULL::bytea) IS NULL AS b,
