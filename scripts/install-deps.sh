@@ -50,6 +50,9 @@ packages+=(libc++-14-dev-wasm32)
 # The package and its file page tested in a real browser: Debian's Chromium,
 # driven headless by puppeteer-core from npm (js/browser-tests/install.sh).
 packages+=(chromium)
+# The database extensions: PostgreSQL 15's server and its development files,
+# which their tests start a server from; SQLite's extension header and shell.
+packages+=(postgresql-15 postgresql-server-dev-15 postgresql-common libsqlite3-dev sqlite3)
 # The binary checks (cmake/binary-checks): ELF and PE tables read by Debian's readers.
 packages+=(python3-pyelftools python3-pefile)
 

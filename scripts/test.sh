@@ -8,6 +8,7 @@ scripts/install-deps.sh
 
 stages=(
     native
+    database
     debian
     valgrind
     asan

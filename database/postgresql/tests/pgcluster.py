@@ -51,7 +51,11 @@ def _reachable_by_others(path):
 
 
 class Cluster:
-    def __init__(self, work, pg_bindir, module, extension_files):
+    def __init__(self, work, pg_bindir, module, extension_files, settings=(), launcher=()):
+        """`settings` are more server settings (name=value), `launcher` a command
+        prefix for the server (taskset, for instance)."""
+        self.settings = list(settings)
+        self.launcher = list(launcher)
         self.work = pathlib.Path(work).resolve()
         self.pg_bindir = pathlib.Path(pg_bindir)
         self.module = pathlib.Path(module)
@@ -135,7 +139,8 @@ class Cluster:
         settings = ["-c listen_addresses=''", f"-c unix_socket_directories='{self.socket}'",
                     "-c fsync=off", "-c max_worker_processes=8",
                     "-c max_parallel_workers=8", "-c max_parallel_workers_per_gather=4"]
-        start = self._as_server([self.bindir / "pg_ctl", "-D", self.data, "-l",
+        settings += [f"-c {setting}" for setting in self.settings]
+        start = self._as_server([*self.launcher, self.bindir / "pg_ctl", "-D", self.data, "-l",
                                  self.run / "server.log", "-o", " ".join(settings), "-w",
                                  "start"])
         if start.returncode != 0:

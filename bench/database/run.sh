@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The database benchmark: the PostgreSQL and SQLite extensions over 10^7 rows
+# against the databases' own functions, on the idlest core; writes
+# docs/benchmarks/database.md.
+#   bench/database/run.sh [BUILD_DIR [REPORT]]   (default build/release, docs/benchmarks/database.md)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. bench/machine.sh
+build=${1:-build/release}
+report=${2:-docs/benchmarks/database.md}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake --preset release
+fi
+cmake --build "$build" --target ostrand_postgresql ostrand_sqlite -j 4
+python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")
+mkdir -p "$(dirname "$report")"
+PYTHONDONTWRITEBYTECODE=1 "${python:-/usr/bin/python3}" bench/database/measure.py \
+    --build "$build" --out "$report" --core "$(idlest_cpu)"
