@@ -156,8 +156,8 @@ average), written by `bench/database/run.sh` (`bench/database/measure.py`).
 {table("query over t", lite, ["length(k)"])}
 
 `total(city_hash64(k))` takes {lite_ratio:.2f} times the time of `total(length(k))`, the
-cheapest built-in over the column (`total`, as `sum` stops at an overflow of the
-64-bit values); what is above 1 is the hash and the call of a loaded function.
+cheapest built-in over the column, which counts each key's characters (`total`, as `sum`
+stops at an overflow of the 64-bit values; SQLite 3.40 has no `octet_length`).
 """
     pathlib.Path(args.out).write_text(report)
     sys.stdout.write(report)

@@ -69,11 +69,11 @@ class Cluster:
         return subprocess.run([str(self.pg_bindir / "pg_config"), option], check=True,
                               capture_output=True, text=True).stdout.strip()
 
-    def _make_tree(self):
+    def _make_tree(self, base):
         system = {name: pathlib.Path(self._pg_config("--" + name))
                   for name in ("bindir", "sharedir", "pkglibdir")}
         prefix = pathlib.Path(os.path.commonpath([str(p) for p in system.values()]))
-        self.root = self.work / "root"
+        self.root = base / "root"
         shutil.rmtree(self.root, ignore_errors=True)
         mine = {name: self.root / path.relative_to(prefix) for name, path in system.items()}
         for folder in mine.values():
@@ -111,13 +111,16 @@ class Cluster:
                              "-w", "stop"])
 
     def __enter__(self):
-        self._make_tree()
+        self.work.mkdir(parents=True, exist_ok=True)
         base = self.work
         if self.account is not None and not _reachable_by_others(base):
-            # The server's user cannot reach the build tree: its files go into
-            # a folder of its own under the temporary folder.
+            # The server's user cannot reach the build tree: the server's
+            # programs and files go into a folder under the temporary folder
+            # that others may pass through but not list.
             self._scratch = pathlib.Path(tempfile.mkdtemp(prefix="ostrand-pg-"))
+            os.chmod(self._scratch, 0o711)
             base = self._scratch
+        self._make_tree(base)
         self.run = base / "run"
         self.data = self.run / "data"
         if self.run.exists():
@@ -128,7 +131,9 @@ class Cluster:
             os.chown(self.run, *self.account)
         self.socket = self.run / "socket"
         if len(str(self.socket)) > SOCKET_PATH_ROOM:
-            self._scratch = self._scratch or pathlib.Path(tempfile.mkdtemp(prefix="ostrand-pg-"))
+            if self._scratch is None:
+                self._scratch = pathlib.Path(tempfile.mkdtemp(prefix="ostrand-pg-"))
+                os.chmod(self._scratch, 0o711)
             self.socket = self._scratch / "socket"
         self._private_folder(self.socket)
         initdb = self._as_server([self.bindir / "initdb", "-D", self.data, "-U", SUPERUSER,
