@@ -9,7 +9,7 @@ jobs=$(($(nproc) < 8 ? $(nproc) : 8))
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 
-expected="database.everywhere database.postgresql.regress database.sqlite"
+expected="database.everywhere database.postgresql.cluster database.postgresql.regress database.sqlite"
 listed=$(ctest --preset release -N -R '^database\.' | sed -n 's/^ *Test *#[0-9]*: //p' | sort | xargs)
 if [ "$listed" != "$expected" ]; then
     echo "database: expected the tests '$expected', the build has '$listed'" >&2
@@ -17,7 +17,7 @@ if [ "$listed" != "$expected" ]; then
 fi
 log=$(mktemp)
 trap 'rm -rf "$log" "${stage:-}"' EXIT
-ctest --preset release -R '^database\.' -j 3 --output-on-failure | tee "$log"
+ctest --preset release -R '^database\.' -j 4 --output-on-failure | tee "$log"
 if grep -q 'Skipped' "$log"; then
     echo "database: a test was skipped; scripts/install-deps.sh installs what it needs" >&2
     exit 1

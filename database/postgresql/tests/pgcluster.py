@@ -136,6 +136,14 @@ class Cluster:
                 os.chmod(self._scratch, 0o711)
             self.socket = self._scratch / "socket"
         self._private_folder(self.socket)
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self):
         initdb = self._as_server([self.bindir / "initdb", "-D", self.data, "-U", SUPERUSER,
                                   "--auth=trust", "--no-sync", "-E", "UTF8",
                                   "--locale=C.UTF-8"])
@@ -152,7 +160,6 @@ class Cluster:
             log = (self.run / "server.log")
             text = log.read_text(errors="replace") if log.exists() else ""
             raise ClusterError("the server did not start:\n" + start.stdout + start.stderr + text)
-        return self
 
     def __exit__(self, *exception):
         stop = self._as_server([self.bindir / "pg_ctl", "-D", self.data, "-m", "fast", "-w",
