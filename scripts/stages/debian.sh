@@ -4,12 +4,14 @@
 # the source (its tests run during the build), lintian with no error or
 # warning, then the packages installed on this machine, used as a user would
 # (ostrandsum and its manual page, a C program built against libostrand-dev
-# through pkg-config and CMake, the Python module) and removed again, also
-# when a check fails.  Needs root for dpkg.
+# through pkg-config and CMake, the Python module, the PostgreSQL extension in
+# a cluster of pg_virtualenv's, the SQLite extension in the shell) and removed
+# again, also when a check fails.  Needs root for dpkg.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=$(($(nproc) < 8 ? $(nproc) : 8))
-packages=(libostrand1 libostrand-dev ostrandsum python3-ostrand)
+packages=(libostrand1 libostrand-dev ostrandsum python3-ostrand postgresql-15-ostrand
+    libsqlite3-mod-ostrand)
 version=$(cat VERSION)
 work=$PWD/build/debian
 source_copy=$work/ostrand-$version
@@ -99,6 +101,12 @@ if ! objdump -p app/build/app | grep -q 'NEEDED *libOstrand\.so\.1$'; then
 fi
 check "the Python module" "0x9ae16a3b2f90404f $version /usr/lib/python3/dist-packages/ostrand/__init__.py" \
     "$(env -u PYTHONPATH /usr/bin/python3 -c 'import ostrand; print(hex(ostrand.city_hash64(b"")), ostrand.__version__, ostrand.__file__)')"
+check "the PostgreSQL extension" "9ae16a3b2f90404f" \
+    "$(pg_virtualenv -v 15 psql -X -q -A -t -c 'CREATE EXTENSION ostrand' \
+        -c "SELECT ostrand_hex(city_hash64(''))" 2>/dev/null | grep -E '^[0-9a-f]{16}$')"
+check "the SQLite extension" "9ae16a3b2f90404f" \
+    "$(printf '.load /usr/lib/%s/sqlite3/libostrand_sqlite\nSELECT printf("%%016x", city_hash64(x%s));\n' \
+        "$(dpkg-architecture -qDEB_HOST_MULTIARCH)" "''" | sqlite3 -batch :memory:)"
 
 cd "$OLDPWD"
 dpkg --purge "${packages[@]}"
