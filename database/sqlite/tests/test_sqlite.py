@@ -84,6 +84,18 @@ class Functions(unittest.TestCase):
                     (ostrand.city_hash32(data), signed(ostrand.city_hash64(data)),
                      blob128(ostrand.city_hash128(data))))
 
+    def test_text_of_a_utf16_database_is_hashed_as_utf8(self):
+        db = sqlite3.connect(":memory:")
+        self.addCleanup(db.close)
+        db.execute("PRAGMA encoding = 'UTF-16le'")
+        db.enable_load_extension(True)
+        db.load_extension(EXTENSION)
+        db.execute("CREATE TABLE t (k TEXT)")
+        db.execute("INSERT INTO t VALUES ('h\u00e9llo \u4e2d')")
+        self.assertEqual(db.execute("PRAGMA encoding").fetchone()[0], "UTF-16le")
+        self.assertEqual(db.execute("SELECT city_hash64(k) FROM t").fetchone()[0],
+                         signed(ostrand.city_hash64("h\u00e9llo \u4e2d".encode())))
+
     def test_random_keys_and_seeds(self):
         generator = random.Random(20270104)
         for _ in range(300):

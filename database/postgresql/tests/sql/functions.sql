@@ -42,6 +42,19 @@ SELECT count(*) AS rows,
 SELECT city_hash64('héllo 中') = city_hash64(convert_to('héllo 中', 'UTF8')) AS utf8,
        city_hash128('héllo') = city_hash128('\x68c3a96c6c6f'::bytea) AS utf8_bytes;
 
+-- A stored value is hashed as its bytes whether it is kept inline, compressed
+-- or out of line uncompressed.
+CREATE TABLE stored (how text, k text, b bytea);
+CREATE TABLE stored_external (how text, k text, b bytea);
+ALTER TABLE stored_external ALTER COLUMN k SET STORAGE EXTERNAL, ALTER COLUMN b SET STORAGE EXTERNAL;
+INSERT INTO stored SELECT 'compressed', repeat('abc', 400000), convert_to(repeat('abc', 400000), 'UTF8');
+INSERT INTO stored_external SELECT 'external', repeat('xyz', 400000), convert_to(repeat('xyz', 400000), 'UTF8');
+SELECT how, pg_column_compression(k) IS NOT NULL AS compressed,
+       city_hash64(k) = city_hash64(repeat(substr(k, 1, 3), 400000)) AS text_same,
+       city_hash128(b) = city_hash128(convert_to(repeat(substr(k, 1, 3), 400000), 'UTF8')) AS bytea_same,
+       city_hash64(k) = city_hash64(b) AS text_is_bytes
+  FROM (SELECT * FROM stored UNION ALL SELECT * FROM stored_external) s ORDER BY how;
+
 -- The empty input, for each type that has one, against the published row 0.
 SELECT ostrand_hex(city_hash32(''::text)) AS text32, ostrand_hex(city_hash32(''::bytea)) AS bytea32,
        ostrand_hex(city_hash64('')) AS h64, ostrand_hex(city_hash128('')) AS h128,
@@ -96,3 +109,15 @@ SELECT city_hash64_with_seed('abc', 18446744073709551615);
 SELECT ostrand_signed(18446744073709551616);
 SELECT ostrand_signed(-9223372036854775809);
 SELECT ostrand_signed(1.5);
+
+-- In a database of another encoding a text is hashed as its bytes in that
+-- encoding: here LATIN1, where e-acute is the one byte e9.
+CREATE DATABASE ostrand_latin1 ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;
+\set regress_database :DBNAME
+\c ostrand_latin1
+SET client_encoding = 'UTF8';
+CREATE EXTENSION ostrand;
+SELECT city_hash64('été') = city_hash64('\xe974e9'::bytea) AS latin1_bytes,
+       city_hash64('été') <> city_hash64('\xc3a974c3a9'::bytea) AS not_utf8;
+\c :regress_database
+DROP DATABASE ostrand_latin1;
