@@ -311,7 +311,7 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
             element.value = value;
         }, `${ostrandsum(["a b.txt"])}${bad}0123456789abcdef  not-chosen\n`);
         await untilDone(() => page.click("#check"));
-        assert.equal(await text("check-lines"), "a b.txt: OK\nblock: FAILED\nnot-chosen: FAILED open or read\n");
+        assert.equal(await text("check-lines"), "a b.txt: OK\nblock: FAILED\nnot-chosen: FAILED open or read\n", await text("check-messages"));
         await setOptions({ bits: "64", tag: true });
         await mkdir(settings.artefacts, { recursive: true });
         const file = path.join(settings.artefacts, "file-page.png");
