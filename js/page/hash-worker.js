@@ -7,14 +7,16 @@
 // Memory: every read fills a buffer of a fixed pool, made once and used again
 // for every slice and every small file, through a byte stream's own-buffer
 // reader.  A buffer from `Blob.arrayBuffer()` is freed only when the
-// collector runs, and Chromium let a 1 GiB file's slices pile up to 450 MiB
-// of the renderer (5 GiB: 940 MiB) before it did; with the pool, the reads
-// hold READ_AHEAD slices (64 MiB) and SMALL_READS small files (16 MiB) at
-// most, whatever the files' sizes and number, and the module's memory one
-// copy of the module's own slice beside them.  Measured as the renderer's
-// PSS while hashing (js/browser-tests/page-memory.test.mjs): about 130 MiB
-// for the page at rest, about 230 MiB at peak for 1 GiB and for 4 GiB alike
-// (headless Chromium on an AMD EPYC Zen 3).
+// collector runs, and Chromium let a 1 GiB file's slices pile up to 320 MiB
+// above the page at rest (4 GiB: 760 MiB) before it did; with the pool, the
+// reads hold READ_AHEAD slices (64 MiB) and SMALL_READS small files (16 MiB)
+// at most, whatever the files' sizes and number, and the module's memory one
+// copy of its own 8 MiB slice beside them.  Measured as the renderer's PSS
+// while hashing (js/browser-tests/page-memory.test.mjs, which holds the peak
+// to 224 MiB above the page at rest), in headless Chromium 156 on an AMD EPYC
+// Zen 3: the page at rest about 130 MiB; at peak about 260 MiB for 1 GiB and
+// for 4 GiB alike (1 GiB in 0.8 s), 215 MiB for 300 files of 1 MiB, and
+// under 300 MiB after all three one after the other.
 //
 // A fault of the hashing module (a trap, or any error from a call that was
 // given valid bytes) leaves its memory in a state nothing can trust: the
@@ -31,8 +33,9 @@ const ostrand = ostrandPackage;
 // enough that the progress bar moves several times a second.
 const SLICE_BYTES = 16 * 1024 * 1024;
 // Chromium reads one slice of a file at about 0.4 GB/s, and several at once
-// about as many times faster up to four (1 GiB read into the pool: 0.86 s
-// two at a time, 0.57 s four at a time, on the benchmark's machine).
+// about as many times faster up to four (1 GiB read into the pool, nothing
+// hashed: 0.86 s two at a time, 0.57 s four at a time, on the benchmark's
+// machine).
 const READ_AHEAD = 4;
 // Files up to this size are read whole and hashed side by side (the page
 // keeps 16 in flight); larger ones one at a time, in slices.
