@@ -490,6 +490,15 @@ function guarded(task, output) {
 const hashChosenGuarded = guarded(hashChosen, () => out.messages);
 
 ui.files.addEventListener("change", () => choose(ui.files.files));
+// The drop zone is the chooser's button: a click, Enter or Space opens it.
+ui.drop.addEventListener("click", () => ui.files.click());
+ui.drop.addEventListener("keydown", (event) => {
+    if ((event.key === "Enter" || event.key === " ") && !event.repeat) {
+        // Space would scroll the page as well.
+        event.preventDefault();
+        ui.files.click();
+    }
+});
 for (const input of [...document.querySelectorAll('input[name="bits"]'), ui.tag, ui.seed, ui.seeds]) {
     input.addEventListener("change", hashChosenGuarded);
 }
