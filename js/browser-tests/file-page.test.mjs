@@ -199,6 +199,27 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
         }
     });
 
+    test("--warn: the complaints about malformed lines among the others, in the order of the lines", async () => {
+        await setOptions({ bits: "64" });
+        const list = `0123456789abcdef  missing-1\nnot a line\n${ostrandsum(["one"])}0123456789abcdef  missing-2\nalso not a line\n`;
+        const want = ostrandsumCheck(["--warn"], list);
+        await page.$eval("#list", (element, value) => {
+            element.value = value;
+        }, list);
+        await page.click("#warn");
+        try {
+            await untilDone(() => page.click("#check"));
+            assert.equal(await text("check-lines"), want.stdout);
+            assert.equal(
+                await text("check-messages"),
+                want.stderr.replaceAll(/^ostrandsum: /gm, "").replaceAll(/^(missing-\d): No such file or directory$/gm, "$1: not among the chosen files"),
+            );
+            assert.match(want.stderr, /missing-1: No such file or directory\n.*: 2: improperly formatted[^\n]*\n.*missing-2: No such/);
+        } finally {
+            await page.click("#warn");
+        }
+    });
+
     test("an option changed while files are hashed: the lines of the new choice, none lost", async () => {
         await setOptions({ bits: "64" });
         const input = await page.$("#files");

@@ -406,7 +406,14 @@ async function checkPasted() {
     const plan = planCheck(ui.list.value, selection, { warn: ui.warn.checked });
     const ignoreMissing = ui.ignoreMissing.checked;
     const say = (message) => out.checkMessages.add(`${message}\n`);
-    plan.messages.forEach(say);
+    // The complaints about the list's lines come among the entries' own
+    // messages, in the order of the lines.
+    let noted = 0;
+    const sayNotesBefore = (index) => {
+        while (noted < plan.notes.length && plan.notes[noted].entriesBefore <= index) {
+            say(plan.notes[noted++].text);
+        }
+    };
     const find = chosenFinder();
     const found = plan.entries.map((entry) => find(entry.name));
     const jobs = plan.entries
@@ -416,6 +423,7 @@ async function checkPasted() {
     const hashes = hashesInOrder(jobs, meter);
     const outcomes = [];
     for (const [index, entry] of plan.entries.entries()) {
+        sayNotesBefore(index);
         let outcome;
         if (found[index] === undefined) {
             outcome = ignoreMissing ? "skipped" : "unread";
@@ -441,6 +449,7 @@ async function checkPasted() {
             out.checkLines.add(`${checkedName(entry.name)}: ${word}\n`);
         }
     }
+    sayNotesBefore(plan.entries.length);
     const summary = checkSummary(plan, outcomes, { ignoreMissing });
     summary.messages.forEach(say);
     meter.end(summary.passed ? "every listed file matched" : "the check failed");
