@@ -151,6 +151,32 @@ describe("the file page when its hashing fails", { skip: skip ?? false }, () => 
         }
     });
 
+    test("a Worker that cannot start: each file is tried twice, then a plain message, and no Worker more", async () => {
+        const { page, choose, text } = await openPage('throw new Error("cannot start");\n');
+        try {
+            await page.evaluate(() => {
+                const Base = window.Worker;
+                window.workersStarted = 0;
+                window.Worker = class extends Base {
+                    constructor(...args) {
+                        super(...args);
+                        ++window.workersStarted;
+                    }
+                };
+            });
+            await choose(["first", "large"]);
+            assert.equal(await text("lines"), "");
+            const stopped = "the page could not hash this file (its hashing worker stopped twice)";
+            assert.equal(await text("messages"), `first: ${stopped}\nlarge: ${stopped}\n`);
+            assert.equal(await text("progress-text"), "0 files hashed, 2 not hashed");
+            // The two tries, and one more started at once for no job: that one fails too, and is the last.
+            await new Promise((resolve) => setTimeout(resolve, 500));
+            assert.equal(await page.evaluate(() => window.workersStarted), 3);
+        } finally {
+            await page.close();
+        }
+    });
+
     test("the page's own module: three files of growing size at 32 bits, each line ostrandsum's", async () => {
         const { page, consoleLines, choose, text } = await openPage("");
         try {

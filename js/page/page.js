@@ -78,15 +78,17 @@ class Hasher {
         worker.addEventListener("error", (event) => {
             event.preventDefault();
             if (this.worker === worker) {
-                // Which job it failed on is not known: each has its one more try.
-                this.replace([...this.jobs.keys()], WORKER_FAILED);
+                // Which job it failed on is not known: each has its one more
+                // try.  A Worker that cannot even start is not started again
+                // and again: the next job starts one, if none is left here.
+                this.replace([...this.jobs.keys()], WORKER_FAILED, this.jobs.size > 0);
             }
         });
     }
 
     // Ends the Worker, fails the jobs given that have had their second try,
-    // and hands the rest to a new Worker.
-    replace(blamed, failure) {
+    // and hands the rest to a new Worker, started at once when `eager`.
+    replace(blamed, failure, eager = true) {
         this.worker.terminate();
         this.worker = null;
         for (const id of blamed) {
@@ -96,9 +98,11 @@ class Hasher {
                 job.reject(new HashFailure(failure, "hash"));
             }
         }
-        this.start();
-        for (const [id, job] of this.jobs) {
-            this.send(id, job);
+        if (eager || this.jobs.size > 0) {
+            this.start();
+            for (const [id, job] of this.jobs) {
+                this.send(id, job);
+            }
         }
     }
 
