@@ -33,6 +33,35 @@ export async function scratchFolder(prefix) {
     return mkdtemp(path.join(settings.scratch, prefix));
 }
 
+// Bytes that differ from file to file and from place to place.
+export function patterned(size, salt) {
+    const bytes = Buffer.alloc(size);
+    let x = (0x9e3779b9 ^ salt) >>> 0;
+    for (let i = 0; i < size; ++i) {
+        x = (Math.imul(x, 1664525) + 1013904223) >>> 0;
+        bytes[i] = x >>> 24;
+    }
+    return bytes;
+}
+
+// What a test file of the page needs: a scratch folder of its own for its
+// files, the built package served, and a browser; `close` ends all three.
+export async function pageSession(prefix) {
+    const fixtures = await scratchFolder(prefix);
+    const server = await startServer({ "/package/": settings.packageDir });
+    const chromium = await launchBrowser();
+    return {
+        fixtures,
+        server,
+        chromium,
+        async close() {
+            await chromium.close();
+            await server.close();
+            await rm(fixtures, { recursive: true, force: true });
+        },
+    };
+}
+
 export function findChromium() {
     for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
         if (dir === "") {

@@ -9,20 +9,9 @@ import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, describe, test } from "node:test";
 
-import { launchBrowser, recordConsole, scratchFolder, settings, skipReason, startServer } from "./browser.js";
+import { launchBrowser, patterned, recordConsole, scratchFolder, settings, skipReason, startServer } from "./browser.js";
 
 const skip = skipReason();
-
-// Bytes that differ from file to file and from place to place.
-function patterned(size, salt) {
-    const bytes = Buffer.alloc(size);
-    let x = (0x9e3779b9 ^ salt) >>> 0;
-    for (let i = 0; i < size; ++i) {
-        x = (Math.imul(x, 1664525) + 1013904223) >>> 0;
-        bytes[i] = x >>> 24;
-    }
-    return bytes;
-}
 
 // Names with a space, a backslash and non-ASCII text; lengths below, at and
 // above the streamed hash's shortest input, and one past the Worker's 16 MiB

@@ -7,12 +7,12 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
-import { rm, writeFile } from "node:fs/promises";
+import { writeFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { launchBrowser, recordConsole, scratchFolder, settings, skipReason, startServer } from "./browser.js";
+import { pageSession, recordConsole, settings, skipReason } from "./browser.js";
 
 const skip = skipReason();
 
@@ -22,18 +22,17 @@ const FILES = [
 ];
 
 describe("the file page by keyboard and screen reader", { skip: skip ?? false }, () => {
-    let server;
-    let chromium;
+    let session;
     let fixtures;
     let axeSource;
 
     const ostrandsum = (args) => execFileSync(settings.ostrandsum, args, { cwd: fixtures, encoding: "utf8" });
 
     async function openPage(theme) {
-        const page = await chromium.browser.newPage();
+        const page = await session.chromium.browser.newPage();
         const consoleLines = recordConsole(page);
         await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: theme }]);
-        await page.goto(`${server.origin}/package/page/index.html`);
+        await page.goto(`${session.server.origin}/package/page/index.html`);
         await page.waitForFunction(() => document.body.dataset.state === "ready");
         return { page, consoleLines };
     }
@@ -69,23 +68,16 @@ describe("the file page by keyboard and screen reader", { skip: skip ?? false },
     }
 
     before(async () => {
-        fixtures = await scratchFolder("access-");
+        session = await pageSession("access-");
+        fixtures = session.fixtures;
         for (const [name, bytes] of FILES) {
             await writeFile(path.join(fixtures, name), bytes);
         }
         const require = createRequire(path.join(settings.modules, "package.json"));
         axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
-        server = await startServer({ "/package/": settings.packageDir });
-        chromium = await launchBrowser();
     });
 
-    after(async () => {
-        await chromium?.close();
-        await server?.close();
-        if (fixtures) {
-            await rm(fixtures, { recursive: true, force: true });
-        }
-    });
+    after(() => session?.close());
 
     for (const theme of ["light", "dark"]) {
         test(`axe finds no violation in the ${theme} theme, at rest and with every output shown`, async () => {
@@ -119,8 +111,12 @@ describe("the file page by keyboard and screen reader", { skip: skip ?? false },
                 await tabTo(page, 'input[name="bits"]:checked');
                 await page.keyboard.press("ArrowRight");
                 assert.equal(await page.$eval('input[name="bits"]:checked', (element) => element.value), "128");
+                // Asked for well before the key: the browser takes a while to
+                // hand choosers to the test instead of opening them.
+                const chooserShown = page.waitForFileChooser({ timeout: 20_000 });
                 await tabTo(page, "#drop");
-                const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10_000 }), page.keyboard.press(key)]);
+                await page.keyboard.press(key);
+                const chooser = await chooserShown;
                 assert.equal(chooser.isMultiple(), true);
                 const names = FILES.map(([name]) => name);
                 await untilDone(page, () => chooser.accept(names.map((name) => path.join(fixtures, name))));

@@ -15,7 +15,7 @@ import { open, rm } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { launchBrowser, recordConsole, sampleRendererMemory, scratchFolder, settings, skipReason, startServer } from "./browser.js";
+import { pageSession, recordConsole, sampleRendererMemory, settings, skipReason } from "./browser.js";
 
 const skip = skipReason() ?? (process.platform === "linux" ? null : "the renderer's memory is read from /proc");
 
@@ -27,7 +27,7 @@ const GiB = 1024 * MiB;
 const BOUND_ABOVE_REST = 224 * MiB;
 
 describe("the file page's memory", { skip: skip ?? false }, () => {
-    let server;
+    let session;
     let chromium;
     let page;
     let consoleLines;
@@ -66,23 +66,16 @@ describe("the file page's memory", { skip: skip ?? false }, () => {
     }
 
     before(async () => {
-        fixtures = await scratchFolder("memory-");
-        server = await startServer({ "/package/": settings.packageDir });
-        chromium = await launchBrowser();
+        session = await pageSession("memory-");
+        ({ fixtures, chromium } = session);
         page = await chromium.browser.newPage();
         consoleLines = recordConsole(page);
-        await page.goto(`${server.origin}/package/page/index.html`);
+        await page.goto(`${session.server.origin}/package/page/index.html`);
         await page.waitForFunction(() => document.body.dataset.state === "ready");
         rest = sampleRendererMemory(chromium.browser).stop().peak;
     });
 
-    after(async () => {
-        await chromium?.close();
-        await server?.close();
-        if (fixtures) {
-            await rm(fixtures, { recursive: true, force: true });
-        }
-    });
+    after(() => session?.close());
 
     const cases = [
         { title: "one file of 1 GiB", bits: "64", files: [["one-gib", GiB]] },

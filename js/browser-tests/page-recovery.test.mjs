@@ -7,23 +7,13 @@
 // it, as a broken allocator does), so these tests need no broken build.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { rm, writeFile } from "node:fs/promises";
+import { writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { launchBrowser, recordConsole, scratchFolder, settings, skipReason, startServer } from "./browser.js";
+import { pageSession, patterned, recordConsole, settings, skipReason } from "./browser.js";
 
 const skip = skipReason();
-
-function patterned(size, salt) {
-    const bytes = Buffer.alloc(size);
-    let x = (0x2545f491 ^ salt) >>> 0;
-    for (let i = 0; i < size; ++i) {
-        x = (Math.imul(x, 1664525) + 1013904223) >>> 0;
-        bytes[i] = x >>> 24;
-    }
-    return bytes;
-}
 
 // A module that breaks for good once it is given an input of `poisoned` bytes:
 // that call and every later one of the same Worker trap.
@@ -52,9 +42,7 @@ function faultyModule(poisoned) {
 }
 
 describe("the file page when its hashing fails", { skip: skip ?? false }, () => {
-    let server;
-    let chromium;
-    let fixtures;
+    let session;
     const files = {
         first: 305_521,
         poisoned: 400_000,
@@ -62,16 +50,16 @@ describe("the file page when its hashing fails", { skip: skip ?? false }, () => 
         large: 20 * 1024 * 1024 + 7,
     };
 
-    const ostrandsum = (args) => execFileSync(settings.ostrandsum, args, { cwd: fixtures, encoding: "utf8" });
+    const ostrandsum = (args) => execFileSync(settings.ostrandsum, args, { cwd: session.fixtures, encoding: "utf8" });
 
     // A fresh page whose Workers run `prelude` before their own code, and a
     // count of the Workers it started.
     async function openPage(prelude) {
-        const page = await chromium.browser.newPage();
+        const page = await session.chromium.browser.newPage();
         const consoleLines = recordConsole(page);
         const workers = { started: 0 };
         page.on("workercreated", () => ++workers.started);
-        await page.goto(`${server.origin}/package/page/index.html`);
+        await page.goto(`${session.server.origin}/package/page/index.html`);
         await page.waitForFunction(() => document.body.dataset.state === "ready");
         if (prelude !== "") {
             await page.evaluate((code) => {
@@ -85,7 +73,7 @@ describe("the file page when its hashing fails", { skip: skip ?? false }, () => 
                 document.body.dataset.state = "";
             }, bits);
             const input = await page.$("#files");
-            await input.uploadFile(...names.map((name) => path.join(fixtures, name)));
+            await input.uploadFile(...names.map((name) => path.join(session.fixtures, name)));
             await page.waitForFunction(() => document.body.dataset.state === "done", { timeout: 60_000 });
         };
         const text = (id) => page.$eval(`#${id}`, (element) => element.textContent);
@@ -93,21 +81,13 @@ describe("the file page when its hashing fails", { skip: skip ?? false }, () => 
     }
 
     before(async () => {
-        fixtures = await scratchFolder("recovery-");
+        session = await pageSession("recovery-");
         for (const [index, [name, size]] of Object.entries(files).entries()) {
-            await writeFile(path.join(fixtures, name), patterned(size, index));
+            await writeFile(path.join(session.fixtures, name), patterned(size, 0x5bd1e995 + index));
         }
-        server = await startServer({ "/package/": settings.packageDir });
-        chromium = await launchBrowser();
     });
 
-    after(async () => {
-        await chromium?.close();
-        await server?.close();
-        if (fixtures) {
-            await rm(fixtures, { recursive: true, force: true });
-        }
-    });
+    after(() => session?.close());
 
     test("after a file the module breaks on, the later files are hashed right and the count is true", async () => {
         const { page, consoleLines, workers, choose, text } = await openPage(faultyModule(files.poisoned));
