@@ -281,6 +281,16 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
         await setOptions({ bits: "128" });
         assert.equal(await text("lines"), ostrandsum(["-a", "128", "stays"]));
         assert.match(await text("messages"), /^gone: the file is no longer there \(moved or removed since it was chosen\)\n$/);
+        // The failed reads cost the reads after them nothing (the files in
+        // another order than the other tests choose them, which a choice of
+        // the same list again would not tell the page).
+        const names = FILES.map(([name]) => name).reverse();
+        await untilDone(() => input.uploadFile(...names.map((name) => path.join(fixtures, name))));
+        for (const bits of ["64", "32"]) {
+            await setOptions({ bits });
+            assert.equal(await text("lines"), ostrandsum([...(bits === "64" ? [] : ["-a", bits]), ...names]));
+            assert.equal(await text("messages"), "");
+        }
     });
 
     test("the page opened straight from its file (file://) hashes as served", async () => {

@@ -75,6 +75,11 @@ class BufferPool {
     }
 
     give(buffer) {
+        // A read that failed keeps the buffer it was reading into (its stream
+        // had taken it over): a new one takes its place.
+        if (buffer.byteLength !== this.size) {
+            buffer = new ArrayBuffer(this.size);
+        }
         const waiter = this.waiting.shift();
         if (waiter === undefined) {
             this.free.push(buffer);
