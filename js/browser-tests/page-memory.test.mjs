@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The file page's memory while it hashes: the renderer's proportional memory
 // (PSS, from /proc) sampled every 20 ms while the page hashes sparse files of
-// 1 GiB and 4 GiB and a few hundred files of 1 MiB, its peak above the page
+// 1 GiB and 4 GiB, a few hundred files of 1 MiB and a few thousand of
+// 64 KiB, its peak above the page
 // at rest held to a bound that does not grow with the input
 // nor with the files hashed before, every line
 // equal to ostrandsum's.  The files are sparse, in the build tree's scratch
@@ -81,6 +82,7 @@ describe("the file page's memory", { skip: skip ?? false }, () => {
         { title: "one file of 1 GiB", bits: "64", files: [["one-gib", GiB]] },
         { title: "one file of 4 GiB, at 128 bits", bits: "128", files: [["four-gib", 4 * GiB]] },
         { title: "300 files of 1 MiB", bits: "64", files: Array.from({ length: 300 }, (_, i) => [`small-${i}`, MiB]) },
+        { title: "2,000 files of 64 KiB", bits: "32", files: Array.from({ length: 2000 }, (_, i) => [`tiny-${i}`, 64 * 1024]) },
     ];
     for (const { title, bits, files } of cases) {
         test(`${title}: its lines right, the peak within the bound`, async (t) => {

@@ -16,7 +16,11 @@
 // to 224 MiB above the page at rest), in headless Chromium 156 on an AMD EPYC
 // Zen 3: the page at rest about 130 MiB; at peak about 260 MiB for 1 GiB and
 // for 4 GiB alike (1 GiB in 0.8 s), 215 MiB for 300 files of 1 MiB, and
-// under 300 MiB after all three one after the other.
+// about 300 MiB after these and 2,000 files of 64 KiB one after the other.
+// The pool costs the smallest files some speed, since a byte stream costs
+// each file more than `arrayBuffer()` does (3,000 files of 64 KiB: 3.1 s,
+// against 2.1 s with `file.arrayBuffer()`), and buys a bound that does not
+// depend on when the collector runs.
 //
 // A fault of the hashing module (a trap, or any error from a call that was
 // given valid bytes) leaves its memory in a state nothing can trust: the
@@ -49,7 +53,7 @@ const PROGRESS_INTERVAL_MS = 50;
 class ReadFailure extends Error {
     constructor(message, name) {
         super(message);
-        this.cause = name;
+        this.errorName = name;
     }
 }
 
@@ -283,7 +287,7 @@ async function run({ id, file, selection }) {
         message = { type: "result", id, hex: await hashFile(file, selection, progress) };
     } catch (error) {
         if (error instanceof ReadFailure) {
-            message = { type: "error", id, message: READ_FAILURES[error.cause] ?? error.message };
+            message = { type: "error", id, message: READ_FAILURES[error.errorName] ?? error.message };
         } else if (!broken) {
             broken = true;
             self.postMessage({ type: "broken", id, message: error.message });
