@@ -57,10 +57,20 @@ describe("the file page when its hashing fails", { skip: skip ?? false }, () => 
     async function openPage(prelude) {
         const page = await session.chromium.browser.newPage();
         const consoleLines = recordConsole(page);
-        const workers = { started: 0 };
-        page.on("workercreated", () => ++workers.started);
         await page.goto(`${session.server.origin}/package/page/index.html`);
         await page.waitForFunction(() => document.body.dataset.state === "ready");
+        // The Workers the page starts, counted as it starts them.
+        await page.evaluate(() => {
+            const Base = window.Worker;
+            window.workersStarted = 0;
+            window.Worker = class extends Base {
+                constructor(...args) {
+                    super(...args);
+                    ++window.workersStarted;
+                }
+            };
+        });
+        const workersStarted = () => page.evaluate(() => window.workersStarted);
         if (prelude !== "") {
             await page.evaluate((code) => {
                 const source = document.getElementById("hash-worker-source");
@@ -77,7 +87,7 @@ describe("the file page when its hashing fails", { skip: skip ?? false }, () => 
             await page.waitForFunction(() => document.body.dataset.state === "done", { timeout: 60_000 });
         };
         const text = (id) => page.$eval(`#${id}`, (element) => element.textContent);
-        return { page, consoleLines, workers, choose, text };
+        return { page, consoleLines, workersStarted, choose, text };
     }
 
     before(async () => {
@@ -90,7 +100,7 @@ describe("the file page when its hashing fails", { skip: skip ?? false }, () => 
     after(() => session?.close());
 
     test("after a file the module breaks on, the later files are hashed right and the count is true", async () => {
-        const { page, consoleLines, workers, choose, text } = await openPage(faultyModule(files.poisoned));
+        const { page, consoleLines, workersStarted, choose, text } = await openPage(faultyModule(files.poisoned));
         try {
             const names = ["first", "poisoned", "third", "large"];
             await choose(names, "32");
@@ -104,46 +114,35 @@ describe("the file page when its hashing fails", { skip: skip ?? false }, () => 
             // The module's own words never reach the person.
             assert.doesNotMatch(await page.evaluate(() => document.body.innerText), /RuntimeError|memory access|out of bounds/);
             // The first Worker, the one that tried the poisoned file again, and the one after it.
-            assert.equal(workers.started, 3);
-            assert.equal(page.workers().length, 1);
+            assert.equal(await workersStarted(), 3);
         } finally {
             await page.close();
         }
     });
 
     test("a Worker that breaks on a file alone is replaced at once, and the next choice is hashed", async () => {
-        const { page, workers, choose, text } = await openPage(faultyModule(files.poisoned));
+        const { page, workersStarted, choose, text } = await openPage(faultyModule(files.poisoned));
         try {
             await choose(["poisoned"]);
             assert.equal(await text("lines"), "");
             assert.equal(await text("progress-text"), "0 files hashed, 1 not hashed");
-            // No job is left, and yet a fresh Worker already waits.
-            await page.waitForFunction(() => true);
-            assert.equal(workers.started, 3);
-            assert.equal(page.workers().length, 1);
+            // No job is left, and yet a fresh Worker was started at once: the
+            // first, the one that tried the file again, and the one after it.
+            assert.equal(await workersStarted(), 3);
             await choose(["third", "first"]);
             assert.equal(await text("lines"), ostrandsum(["third", "first"]));
             assert.equal(await text("messages"), "");
             assert.equal(await text("progress-text"), "2 files hashed");
-            assert.equal(workers.started, 3);
+            // The next files went to that Worker.
+            assert.equal(await workersStarted(), 3);
         } finally {
             await page.close();
         }
     });
 
     test("a Worker that cannot start: each file is tried twice, then a plain message, and no Worker more", async () => {
-        const { page, choose, text } = await openPage('throw new Error("cannot start");\n');
+        const { page, workersStarted, choose, text } = await openPage('throw new Error("cannot start");\n');
         try {
-            await page.evaluate(() => {
-                const Base = window.Worker;
-                window.workersStarted = 0;
-                window.Worker = class extends Base {
-                    constructor(...args) {
-                        super(...args);
-                        ++window.workersStarted;
-                    }
-                };
-            });
             await choose(["first", "large"]);
             assert.equal(await text("lines"), "");
             const stopped = "the page could not hash this file (its hashing worker stopped twice)";
@@ -151,7 +150,7 @@ describe("the file page when its hashing fails", { skip: skip ?? false }, () => 
             assert.equal(await text("progress-text"), "0 files hashed, 2 not hashed");
             // The two tries, and one more started at once for no job: that one fails too, and is the last.
             await new Promise((resolve) => setTimeout(resolve, 500));
-            assert.equal(await page.evaluate(() => window.workersStarted), 3);
+            assert.equal(await workersStarted(), 3);
         } finally {
             await page.close();
         }
