@@ -2,7 +2,8 @@
 // The file page in headless Chromium on a large file: the time from the
 // file's choice to its printed line, and whether the page stayed responsive
 // meanwhile: its animation frames (count, longest gap) and the progress
-// bar's updates.  The line is checked against ostrandsum's.  Prints a JSON
+// bar's updates; and the renderers' proportional memory (PSS) at rest and at
+// its peak while hashing.  The line is checked against ostrandsum's.  Prints a JSON
 // record with each run and the medians.
 //   node bench/js/page-bench.mjs --package DIR --modules DIR --file PATH --ostrandsum PROGRAM [--runs N]
 import { execFileSync } from "node:child_process";
@@ -20,7 +21,7 @@ const { values: args } = parseArgs({
 });
 process.env.OSTRAND_JS_PACKAGE_DIR = args.package;
 process.env.OSTRAND_BROWSER_MODULES = args.modules;
-const { launchBrowser, startServer } = await import("../../js/browser-tests/browser.js");
+const { launchBrowser, sampleRendererMemory, startServer } = await import("../../js/browser-tests/browser.js");
 
 const want = execFileSync(path.resolve(args.ostrandsum), [path.basename(args.file)], { cwd: path.dirname(args.file), encoding: "utf8" });
 const server = await startServer({ "/package/": path.resolve(args.package) });
@@ -65,9 +66,12 @@ try {
             };
             requestAnimationFrame(tick);
         });
+        const rest = sampleRendererMemory(chromium.browser).stop().peak;
+        const meter = sampleRendererMemory(chromium.browser);
         const input = await page.$("#files");
         await input.uploadFile(args.file);
         await page.waitForFunction(() => window.pageBench.end !== 0, { timeout: 120_000, polling: 100 });
+        const memory = meter.stop();
         const record = await page.evaluate(() => {
             const r = window.pageBench;
             const gaps = r.frames.slice(1).map((t, i) => t - r.frames[i]);
@@ -81,8 +85,10 @@ try {
             };
         });
         record.matchesOstrandsum = record.line === want;
+        record.restMiB = rest / 2 ** 20;
+        record.peakMiB = memory.peak / 2 ** 20;
         runs.push(record);
-        console.error(`run ${run + 1}: ${record.ms.toFixed(0)} ms, ${record.frames} frames, longest gap ${record.longestFrameGapMs?.toFixed(1)} ms, ${record.progressBarValues} bar values, line ${record.matchesOstrandsum ? "matches" : "DIFFERS"}`);
+        console.error(`run ${run + 1}: ${record.ms.toFixed(0)} ms, ${record.frames} frames, longest gap ${record.longestFrameGapMs?.toFixed(1)} ms, ${record.progressBarValues} bar values, PSS ${record.restMiB.toFixed(0)} MiB at rest and ${record.peakMiB.toFixed(0)} MiB at peak, line ${record.matchesOstrandsum ? "matches" : "DIFFERS"}`);
     }
 } finally {
     await chromium.close();
@@ -95,6 +101,9 @@ console.log(
             chromium: execFileSync("chromium", ["--version"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim(),
             bytes: (await import("node:fs")).statSync(args.file).size,
             medianMs: median(runs.map((r) => r.ms)),
+            medianPeakMiB: median(runs.map((r) => r.peakMiB)),
+            maxPeakMiB: Math.max(...runs.map((r) => r.peakMiB)),
+            medianRestMiB: median(runs.map((r) => r.restMiB)),
             medianLongestFrameGapMs: median(runs.map((r) => r.longestFrameGapMs ?? Infinity)),
             allMatch: runs.every((r) => r.matchesOstrandsum),
             runs: runs.map(({ line, ...rest }) => rest),

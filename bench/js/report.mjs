@@ -52,14 +52,14 @@ lines.push(`| 1 MiB copied in: at least 0.6 of native | ${copied.gbPerS.toFixed(
 lines.push(`| 1 MiB in the module's memory: at least 0.7 of native | ${inPlace.gbPerS.toFixed(1)} against ${native1M.gbPerS.toFixed(1)} GB/s | ${(inPlace.gbPerS / native1M.gbPerS).toFixed(2)} | ${met(inPlace.gbPerS >= 0.7 * native1M.gbPerS)} |`);
 lines.push(`| 1 MiB in the module's memory: ahead of h64Raw | ${inPlace.gbPerS.toFixed(1)} against ${raw1M.gbPerS.toFixed(1)} GB/s | ${(inPlace.gbPerS / raw1M.gbPerS).toFixed(2)} | ${met(inPlace.gbPerS > raw1M.gbPerS)} |`);
 const responsive = page.medianLongestFrameGapMs < 100 && page.runs.every((r) => r.progressBarValues >= 2);
-lines.push(`| the page: 1 GiB in under 2 s | median ${(page.medianMs / 1000).toFixed(2)} s over ${page.runs.length} runs, every line ${page.allMatch ? "equal to" : "**not** equal to"} ostrandsum's | | ${met(page.medianMs < 2000 && page.allMatch)} |`);
+lines.push(`| the page: 1 GiB in under 1 s, its peak memory beside it | median ${(page.medianMs / 1000).toFixed(2)} s over ${page.runs.length} runs, every line ${page.allMatch ? "equal to" : "**not** equal to"} ostrandsum's; renderer PSS ${page.medianRestMiB.toFixed(0)} MiB at rest, ${page.medianPeakMiB.toFixed(0)} MiB at peak (median; highest ${page.maxPeakMiB.toFixed(0)} MiB) | | ${met(page.medianMs < 1000 && page.allMatch)} |`);
 lines.push(`| the page responsive, its bar moving | longest gap between animation frames ${page.medianLongestFrameGapMs.toFixed(1)} ms (median over runs); ${page.runs.map((r) => r.progressBarValues).join(", ")} bar positions | | ${met(responsive)} |`);
 lines.push("");
 lines.push("The page's runs:");
 lines.push("");
-lines.push("| run | time | animation frames | longest frame gap | bar positions | progress texts |");
-lines.push("| ---: | ---: | ---: | ---: | ---: | ---: |");
+lines.push("| run | time | PSS at rest | PSS at peak | animation frames | longest frame gap | bar positions | progress texts |");
+lines.push("| ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |");
 page.runs.forEach((r, i) => {
-    lines.push(`| ${i + 1} | ${r.ms.toFixed(0)} ms | ${r.frames} | ${r.longestFrameGapMs.toFixed(1)} ms | ${r.progressBarValues} | ${r.progressTextUpdates} |`);
+    lines.push(`| ${i + 1} | ${r.ms.toFixed(0)} ms | ${r.restMiB.toFixed(0)} MiB | ${r.peakMiB.toFixed(0)} MiB | ${r.frames} | ${r.longestFrameGapMs.toFixed(1)} ms | ${r.progressBarValues} | ${r.progressTextUpdates} |`);
 });
 console.log(lines.join("\n"));

@@ -2,7 +2,7 @@
 // What the browser tests share: Debian's Chromium found on PATH and started
 // headless with a profile of its own, and a small static server on the
 // loopback address for the built package, the page and the vector table.
-import { accessSync, constants, createReadStream, statSync } from "node:fs";
+import { accessSync, constants, createReadStream, readFileSync, readdirSync, statSync } from "node:fs";
 import { lstat, mkdir, mkdtemp, rm } from "node:fs/promises";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
@@ -31,6 +31,35 @@ export const settings = {
 export async function scratchFolder(prefix) {
     await mkdir(settings.scratch, { recursive: true });
     return mkdtemp(path.join(settings.scratch, prefix));
+}
+
+// Bytes that differ from file to file and from place to place.
+export function patterned(size, salt) {
+    const bytes = Buffer.alloc(size);
+    let x = (0x9e3779b9 ^ salt) >>> 0;
+    for (let i = 0; i < size; ++i) {
+        x = (Math.imul(x, 1664525) + 1013904223) >>> 0;
+        bytes[i] = x >>> 24;
+    }
+    return bytes;
+}
+
+// What a test file of the page needs: a scratch folder of its own for its
+// files, the built package served, and a browser; `close` ends all three.
+export async function pageSession(prefix) {
+    const fixtures = await scratchFolder(prefix);
+    const server = await startServer({ "/package/": settings.packageDir });
+    const chromium = await launchBrowser();
+    return {
+        fixtures,
+        server,
+        chromium,
+        async close() {
+            await chromium.close();
+            await server.close();
+            await rm(fixtures, { recursive: true, force: true });
+        },
+    };
 }
 
 export function findChromium() {
@@ -178,4 +207,78 @@ export function referenceBuffer(description) {
         throw new Error("the reference buffer does not start and end as the table says");
     }
     return out;
+}
+
+// The processes Chromium started below `rootPid`, with their command lines.
+function descendants(rootPid) {
+    const parents = new Map();
+    for (const entry of readdirSync("/proc")) {
+        if (!/^\d+$/.test(entry)) {
+            continue;
+        }
+        try {
+            // The parent is the fourth field, after the command's name in parentheses.
+            const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+            parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+        } catch {
+            // Gone since the folder was read.
+        }
+    }
+    const found = [];
+    const within = (pid) => {
+        for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
+            if (p === rootPid) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const pid of parents.keys()) {
+        if (pid !== rootPid && within(pid)) {
+            found.push(pid);
+        }
+    }
+    return found;
+}
+
+// The proportional memory (PSS, in bytes) of a process, or 0 once it is gone.
+function pssBytes(pid) {
+    try {
+        const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
+        return match === null ? 0 : Number(match[1]) * 1024;
+    } catch {
+        return 0;
+    }
+}
+
+// Samples the PSS of the browser's renderers (the page and its Worker run in
+// one of them; all of them are added up, so the figure is never too low)
+// every few milliseconds until stopped, and gives the peak and the samples.
+export function sampleRendererMemory(browser, intervalMs = 20) {
+    const root = browser.process().pid;
+    const isRenderer = (pid) => {
+        try {
+            return readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=renderer");
+        } catch {
+            return false;
+        }
+    };
+    let renderers = descendants(root).filter(isRenderer);
+    const samples = [];
+    const sample = () => {
+        samples.push(renderers.reduce((sum, pid) => sum + pssBytes(pid), 0));
+    };
+    sample();
+    const timer = setInterval(sample, intervalMs);
+    const finder = setInterval(() => {
+        renderers = descendants(root).filter(isRenderer);
+    }, 500);
+    return {
+        stop() {
+            clearInterval(timer);
+            clearInterval(finder);
+            sample();
+            return { peak: Math.max(...samples), first: samples[0], samples };
+        },
+    };
 }

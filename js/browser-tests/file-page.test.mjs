@@ -9,20 +9,9 @@ import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, describe, test } from "node:test";
 
-import { launchBrowser, recordConsole, scratchFolder, settings, skipReason, startServer } from "./browser.js";
+import { launchBrowser, patterned, recordConsole, scratchFolder, settings, skipReason, startServer } from "./browser.js";
 
 const skip = skipReason();
-
-// Bytes that differ from file to file and from place to place.
-function patterned(size, salt) {
-    const bytes = Buffer.alloc(size);
-    let x = (0x9e3779b9 ^ salt) >>> 0;
-    for (let i = 0; i < size; ++i) {
-        x = (Math.imul(x, 1664525) + 1013904223) >>> 0;
-        bytes[i] = x >>> 24;
-    }
-    return bytes;
-}
 
 // Names with a space, a backslash and non-ASCII text; lengths below, at and
 // above the streamed hash's shortest input, and one past the Worker's 16 MiB
@@ -199,6 +188,27 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
         }
     });
 
+    test("--warn: the complaints about malformed lines among the others, in the order of the lines", async () => {
+        await setOptions({ bits: "64" });
+        const list = `0123456789abcdef  missing-1\nnot a line\n${ostrandsum(["one"])}0123456789abcdef  missing-2\nalso not a line\n`;
+        const want = ostrandsumCheck(["--warn"], list);
+        await page.$eval("#list", (element, value) => {
+            element.value = value;
+        }, list);
+        await page.click("#warn");
+        try {
+            await untilDone(() => page.click("#check"));
+            assert.equal(await text("check-lines"), want.stdout);
+            assert.equal(
+                await text("check-messages"),
+                want.stderr.replaceAll(/^ostrandsum: /gm, "").replaceAll(/^(missing-\d): No such file or directory$/gm, "$1: not among the chosen files"),
+            );
+            assert.match(want.stderr, /missing-1: No such file or directory\n.*: 2: improperly formatted[^\n]*\n.*missing-2: No such/);
+        } finally {
+            await page.click("#warn");
+        }
+    });
+
     test("an option changed while files are hashed: the lines of the new choice, none lost", async () => {
         await setOptions({ bits: "64" });
         const input = await page.$("#files");
@@ -271,6 +281,16 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
         await setOptions({ bits: "128" });
         assert.equal(await text("lines"), ostrandsum(["-a", "128", "stays"]));
         assert.match(await text("messages"), /^gone: the file is no longer there \(moved or removed since it was chosen\)\n$/);
+        // The failed reads cost the reads after them nothing (the files in
+        // another order than the other tests choose them, which a choice of
+        // the same list again would not tell the page).
+        const names = FILES.map(([name]) => name).reverse();
+        await untilDone(() => input.uploadFile(...names.map((name) => path.join(fixtures, name))));
+        for (const bits of ["64", "32"]) {
+            await setOptions({ bits });
+            assert.equal(await text("lines"), ostrandsum([...(bits === "64" ? [] : ["-a", bits]), ...names]));
+            assert.equal(await text("messages"), "");
+        }
     });
 
     test("the page opened straight from its file (file://) hashes as served", async () => {
@@ -311,7 +331,7 @@ describe("the file page in Chromium", { skip: skip ?? false }, () => {
             element.value = value;
         }, `${ostrandsum(["a b.txt"])}${bad}0123456789abcdef  not-chosen\n`);
         await untilDone(() => page.click("#check"));
-        assert.equal(await text("check-lines"), "a b.txt: OK\nblock: FAILED\nnot-chosen: FAILED open or read\n");
+        assert.equal(await text("check-lines"), "a b.txt: OK\nblock: FAILED\nnot-chosen: FAILED open or read\n", await text("check-messages"));
         await setOptions({ bits: "64", tag: true });
         await mkdir(settings.artefacts, { recursive: true });
         const file = path.join(settings.artefacts, "file-page.png");

@@ -259,13 +259,21 @@ const SEED_OPTIONS = {
 };
 
 // The work a pasted list asks for: its entries, each with the function that
-// checks it, and the complaints about lines that cannot be checked.  The
+// checks it, and the complaints about lines that cannot be checked, each
+// also as a note with the count of entries before it, so that the page can
+// print it among the entries' own messages in the order of the lines, as
+// ostrandsum does.  The
 // list is named as ostrandsum names a list read from its standard input,
 // quoted as it quotes a name with a space.
 export function planCheck(listText, chosen, { listName = "'standard input'", warn = false } = {}) {
     const state = { separator: null };
     const entries = [];
     const messages = [];
+    const notes = [];
+    const complain = (text) => {
+        messages.push(text);
+        notes.push({ entriesBefore: entries.length, text });
+    };
     let malformed = 0;
     const lines = listText.split("\n");
     // A list that ends in a newline has no line after it.
@@ -289,7 +297,7 @@ export function planCheck(listText, chosen, { listName = "'standard input'", war
                 selection = selectionForEntry(parsed, chosen);
                 if (selection === null) {
                     ++malformed;
-                    messages.push(
+                    complain(
                         `${listName}: ${lineNumber}: ${parsed.tagged} line needs the seed it was made with (${SEED_OPTIONS[parsed.tagged]})`,
                     );
                     return;
@@ -299,13 +307,13 @@ export function planCheck(listText, chosen, { listName = "'standard input'", war
         if (selection === null) {
             ++malformed;
             if (warn) {
-                messages.push(`${listName}: ${lineNumber}: improperly formatted CityHash checksum line`);
+                complain(`${listName}: ${lineNumber}: improperly formatted CityHash checksum line`);
             }
             return;
         }
         entries.push({ lineNumber, name: parsed.name, expected: parsed.expected, selection });
     });
-    return { entries, messages, malformed, listName };
+    return { entries, messages, notes, malformed, listName };
 }
 
 // The name as a check line shows it: escaped only when it holds a newline.

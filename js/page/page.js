@@ -38,34 +38,79 @@ const ui = {
     checkMessages: $("check-messages"),
 };
 
+// Why a file has no line: it could not be read, or the page could not hash it.
+class HashFailure extends Error {
+    constructor(message, kind) {
+        super(message);
+        this.kind = kind;
+    }
+}
+
+// What a person is told when the hashing itself failed on a file twice, each
+// time in a fresh Worker: the module's own words mean nothing to them.
+const HASHING_FAILED = "the page could not hash this file (its hashing failed on it twice; the file itself is fine)";
+const WORKER_FAILED = "the page could not hash this file (its hashing worker stopped twice)";
+
 // The Worker and the jobs it has been given.  A new run throws away a busy
-// Worker, so that a long file of a run no longer wanted stops at once.
+// Worker, so that a long file of a run no longer wanted stops at once.  A
+// Worker whose hashing failed is replaced at once, and the jobs it held are
+// given to the new one: the job it failed on once more, the others as they
+// were, so that one bad call costs no other file its line.
 class Hasher {
     constructor() {
         this.worker = null;
         this.jobs = new Map();
         this.nextId = 1;
-        // Counts the Workers thrown away: a job of an older epoch never ends.
+        // Counts the Workers thrown away with their jobs: a job of an older
+        // epoch never ends.
         this.epoch = 0;
     }
 
     start() {
-        this.worker = startHashWorker();
-        this.worker.addEventListener("message", (event) => this.receive(event.data));
-        const worker = this.worker;
+        const worker = startHashWorker();
+        this.worker = worker;
+        worker.addEventListener("message", (event) => {
+            // A Worker thrown away may still have messages on their way.
+            if (this.worker === worker) {
+                this.receive(event.data);
+            }
+        });
         worker.addEventListener("error", (event) => {
             event.preventDefault();
-            // A Worker that failed answers nothing more: the next job starts another.
-            worker.terminate();
             if (this.worker === worker) {
-                this.worker = null;
-                ++this.epoch;
-                this.failAll(`the hashing worker failed: ${event.message || "it could not be loaded"}`);
+                // Which job it failed on is not known: each has its one more
+                // try.  A Worker that cannot even start is not started again
+                // and again: the next job starts one, if none is left here.
+                this.replace([...this.jobs.keys()], WORKER_FAILED, this.jobs.size > 0);
             }
         });
     }
 
+    // Ends the Worker, fails the jobs given that have had their second try,
+    // and hands the rest to a new Worker, started at once when `eager`.
+    replace(blamed, failure, eager = true) {
+        this.worker.terminate();
+        this.worker = null;
+        for (const id of blamed) {
+            const job = this.jobs.get(id);
+            if (job !== undefined && ++job.failures > 1) {
+                this.jobs.delete(id);
+                job.reject(new HashFailure(failure, "hash"));
+            }
+        }
+        if (eager || this.jobs.size > 0) {
+            this.start();
+            for (const [id, job] of this.jobs) {
+                this.send(id, job);
+            }
+        }
+    }
+
     receive(message) {
+        if (message.type === "broken") {
+            this.replace([message.id], HASHING_FAILED);
+            return;
+        }
         const job = this.jobs.get(message.id);
         if (job === undefined) {
             return;
@@ -78,15 +123,12 @@ class Hasher {
         if (message.type === "result") {
             job.resolve(message.hex);
         } else {
-            job.reject(new Error(message.message));
+            job.reject(new HashFailure(message.message, "read"));
         }
     }
 
-    failAll(message) {
-        for (const job of this.jobs.values()) {
-            job.reject(new Error(message));
-        }
-        this.jobs.clear();
+    send(id, job) {
+        this.worker.postMessage({ id, file: job.file, selection: job.selection });
     }
 
     hash(file, selection, onProgress) {
@@ -95,8 +137,9 @@ class Hasher {
         }
         const id = this.nextId++;
         return new Promise((resolve, reject) => {
-            this.jobs.set(id, { resolve, reject, onProgress });
-            this.worker.postMessage({ id, file, selection });
+            const job = { file, selection, resolve, reject, onProgress, failures: 0 };
+            this.jobs.set(id, job);
+            this.send(id, job);
         });
     }
 
@@ -106,7 +149,10 @@ class Hasher {
             this.worker.terminate();
             this.worker = null;
             ++this.epoch;
-            this.failAll("stopped");
+            for (const job of this.jobs.values()) {
+                job.reject(new HashFailure("stopped", "stopped"));
+            }
+            this.jobs.clear();
         }
     }
 }
@@ -290,6 +336,18 @@ function setState(state) {
     document.body.dataset.state = state;
 }
 
+// What became of a run's files, counted truthfully: "2 files hashed, 1 not read".
+function runSummary(printed, failed) {
+    const parts = [`${printed} ${printed === 1 ? "file" : "files"} hashed`];
+    if (failed.read > 0) {
+        parts.push(`${failed.read} not read`);
+    }
+    if (failed.hash > 0) {
+        parts.push(`${failed.hash} not hashed`);
+    }
+    return parts.join(", ");
+}
+
 async function hashChosen() {
     const run = ++generation;
     hasher.reset();
@@ -305,7 +363,7 @@ async function hashChosen() {
     const tag = ui.tag.checked;
     const meter = progressMeter(chosenFiles);
     let printed = 0;
-    let failures = 0;
+    const failed = { read: 0, hash: 0 };
     const jobs = chosenFiles.map((file) => ({ file, selection }));
     for await (const { file, hex, error } of hashesInOrder(jobs, meter)) {
         if (run !== generation) {
@@ -315,13 +373,12 @@ async function hashChosen() {
             out.lines.add(resultLine(selection, displayName(file), hex, tag));
             ++printed;
         } else {
-            ++failures;
+            ++failed[error.kind === "read" ? "read" : "hash"];
             out.messages.add(`${displayName(file)}: ${error.message}\n`);
         }
         meter.finished(file);
     }
-    const count = chosenFiles.length;
-    meter.end(`${count} ${count === 1 ? "file" : "files"} hashed${failures ? `, ${failures} not read` : ""}`);
+    meter.end(runSummary(printed, failed));
     ui.copy.disabled = printed === 0;
     setState("done");
 }
@@ -353,7 +410,14 @@ async function checkPasted() {
     const plan = planCheck(ui.list.value, selection, { warn: ui.warn.checked });
     const ignoreMissing = ui.ignoreMissing.checked;
     const say = (message) => out.checkMessages.add(`${message}\n`);
-    plan.messages.forEach(say);
+    // The complaints about the list's lines come among the entries' own
+    // messages, in the order of the lines.
+    let noted = 0;
+    const sayNotesBefore = (index) => {
+        while (noted < plan.notes.length && plan.notes[noted].entriesBefore <= index) {
+            say(plan.notes[noted++].text);
+        }
+    };
     const find = chosenFinder();
     const found = plan.entries.map((entry) => find(entry.name));
     const jobs = plan.entries
@@ -363,6 +427,7 @@ async function checkPasted() {
     const hashes = hashesInOrder(jobs, meter);
     const outcomes = [];
     for (const [index, entry] of plan.entries.entries()) {
+        sayNotesBefore(index);
         let outcome;
         if (found[index] === undefined) {
             outcome = ignoreMissing ? "skipped" : "unread";
@@ -388,6 +453,7 @@ async function checkPasted() {
             out.checkLines.add(`${checkedName(entry.name)}: ${word}\n`);
         }
     }
+    sayNotesBefore(plan.entries.length);
     const summary = checkSummary(plan, outcomes, { ignoreMissing });
     summary.messages.forEach(say);
     meter.end(summary.passed ? "every listed file matched" : "the check failed");
@@ -437,6 +503,15 @@ function guarded(task, output) {
 const hashChosenGuarded = guarded(hashChosen, () => out.messages);
 
 ui.files.addEventListener("change", () => choose(ui.files.files));
+// The drop zone is the chooser's button: a click, Enter or Space opens it.
+ui.drop.addEventListener("click", () => ui.files.click());
+ui.drop.addEventListener("keydown", (event) => {
+    if ((event.key === "Enter" || event.key === " ") && !event.repeat) {
+        // Space would scroll the page as well.
+        event.preventDefault();
+        ui.files.click();
+    }
+});
 for (const input of [...document.querySelectorAll('input[name="bits"]'), ui.tag, ui.seed, ui.seeds]) {
     input.addEventListener("change", hashChosenGuarded);
 }

@@ -152,6 +152,12 @@ describe("check lists", () => {
         assert.deepEqual(planCheck("junk\n", chosen, { warn: true }).messages, [
             "'standard input': 1: improperly formatted CityHash checksum line",
         ]);
+        // Each complaint knows how many entries come before it, for the order of the lines.
+        const mixed = planCheck("00000000  a\njunk\n00000000  b\nCityHash64WithSeeds (c) = 0000000000000000\n", chosen, { warn: true });
+        assert.deepEqual(mixed.notes, [
+            { entriesBefore: 1, text: "'standard input': 2: improperly formatted CityHash checksum line" },
+            { entriesBefore: 2, text: "'standard input': 4: CityHash64WithSeeds line needs the seed it was made with (--seeds)" },
+        ]);
     });
 
     test("the closing warnings and the verdict", () => {
