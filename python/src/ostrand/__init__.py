@@ -28,7 +28,10 @@ for the 128-bit seed; others raise ValueError.  A str raises TypeError (encode
 it first) and a non-contiguous view raises BufferError.  For inputs of 64 KiB
 or more the functions release the GIL, so that threads hash in parallel.
 
-Many keys per call, with the GIL released while they are hashed:
+Many keys per call.  The keys of a sequence are collected with the GIL
+held, 4096 at a time, and hashed without it, so that threads hashing lists
+overlap only the hashing (about half the time); a buffer cut into keys with
+width= is hashed wholly without the GIL, and threads scale:
 
     city_hash32_many(keys)              -> array.array('I')
     city_hash64_many(keys, seed=None)   -> array.array('Q')
