@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Every name that ARCHIVE defines for other objects to link to, C or C++,
-# carries PREFIX: a weak definition (an inline function's copy, the same in
-# every object) is the only exception, since the linker keeps one of equal
-# copies.
+# carries PREFIX.  The exceptions are copies that are the same in every
+# object, of which the linker keeps one: weak definitions (inline functions)
+# and the compiler's own helpers (the program-counter thunks of 32-bit x86).
 execute_process(COMMAND "${NM}" --defined-only -g "${ARCHIVE}"
     OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "\n" ";" lines "${listing}")
@@ -14,7 +14,7 @@ foreach(line IN LISTS lines)
     endif()
     set(type "${CMAKE_MATCH_1}")
     set(name "${CMAKE_MATCH_2}")
-    if(type MATCHES "^[WVwvu]$")
+    if(type MATCHES "^[WVwvu]$" OR name MATCHES "^__x86\\.get_pc_thunk\\.")
         continue()
     endif()
     if(name MATCHES "^_*${PREFIX}" OR name MATCHES "^_Z.*[0-9]+${PREFIX}")
