@@ -4,6 +4,7 @@
 // that a column from outside (a file, another process, a user's array) can
 // never send the unchecked form out of bounds; the keys are then hashed by
 // the unchecked form, on the path in use.
+#include "BatchOffsetsCheck.hpp"
 #include "CityHashBatch.h"
 
 #include <cstddef>
@@ -11,39 +12,14 @@
 
 namespace {
 
-// One pass over the count + 1 offsets: the first not negative, none smaller
-// than the one before, the last within the data.  Every offset is compared,
-// with no early exit, so that the loop has no branch to mispredict.
-template <class Offset>
-int Check(const char* data, std::size_t dataLength, const Offset* offsets, std::size_t count,
-          const void* out) {
-    if (count == 0) {
-        return OSTRAND_BATCH_OK;
-    }
-    if (offsets == nullptr || out == nullptr || (data == nullptr && dataLength != 0)) {
-        return OSTRAND_BATCH_NULL_ARGUMENT;
-    }
-    Offset previous = offsets[0];
-    bool bad = previous < 0;
-    for (std::size_t i = 1; i <= count; ++i) {
-        const Offset next = offsets[i];
-        bad |= next < previous;
-        previous = next;
-    }
-    // Once the offsets rise from a first one that is not negative, the
-    // last is not negative either, and comparing it unsigned is exact.
-    if (bad || static_cast<std::uint64_t>(previous) > dataLength) {
-        return OSTRAND_BATCH_BAD_OFFSETS;
-    }
-    return OSTRAND_BATCH_OK;
-}
+using ostrand::batch::CheckOffsets;
 
 // The checked form of an unchecked one: hash(data, offsets, count, out)
 // runs only on offsets that passed.
 template <class Offset, class Result, class Hash>
 int CheckThenHash(const char* data, std::size_t dataLength, const Offset* offsets,
                   std::size_t count, Result* out, Hash hash) {
-    const int status = Check(data, dataLength, offsets, count, out);
+    const int status = CheckOffsets(data, dataLength, offsets, count, out);
     if (status == OSTRAND_BATCH_OK) {
         hash(data, offsets, count, out);
     }

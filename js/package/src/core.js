@@ -657,11 +657,19 @@ function bindOstrand(instance) {
         for (let i = 0; i <= count; i++) {
             words32[i] = offsets[i] - base;
         }
-        wasm.many_offsets32(function_, data, table, count, seed, groupResults);
+        runOffsets(function_, data, offsets[count] - base, count, seed);
         collect(function_, out, first, count);
     }
 
-    function batchSeed(function_, seed, caller) {
+    // The module's offsets form over the group's table: it checks the offsets
+    // against the data's length once more, and a refusal there is a fault of
+    // this file, never of the caller's arguments, which are checked above.
+    function runOffsets(function_, data, length, count, seed) {
+        if (wasm.many_offsets32(function_, data, length, groupBlock, count, seed, groupResults) !== 0) {
+            throw new Error("ostrand: the module refused a group's offsets");
+        }
+    }
+        function batchSeed(function_, seed, caller) {
         return function_ === 2 ? seed64(seed, caller, "seed") : 0n;
     }
     function batchData(data, caller) {
@@ -798,7 +806,7 @@ function bindOstrand(instance) {
             if (!(strings === end - first && copyAsciiGroup(keys, first, end, start, room, table))) {
                 copyGroup(views, end - first, start, room, table);
             }
-            wasm.many_offsets32(function_, start, groupBlock, end - first, seed, groupResults);
+            runOffsets(function_, start, room, end - first, seed);
             collect(function_, out, first, end - first);
             first = end;
         }
