@@ -170,7 +170,7 @@ expect_output("CityHash32 99929334, CityHash64 541150e87f415e96, WithSeed 1aef0d
 # The batch functions through both import libraries, both DLLs in bin/.
 run_checked("compiling the batch consumer against the package"
     "${CXX_COMPILER}" -std=c++17 -pedantic -Wall -Wextra -Werror -DOSTRAND_SHARED
-    "-I${root}/include" "${CMAKE_CURRENT_LIST_DIR}/batch_consumer.cpp"
+    -DOSTRAND_BATCH_SHARED "-I${root}/include" "${CMAKE_CURRENT_LIST_DIR}/batch_consumer.cpp"
     "${root}/lib/OstrandBatch.lib" "${root}/lib/Ostrand.lib" -static-libgcc -static-libstdc++
     ${link_flags} -o "${root}/bin/batch_consumer.exe")
 expect_output("${EXPECTED_BATCH_LINE}" ${EMULATOR} "${root}/bin/batch_consumer.exe")
