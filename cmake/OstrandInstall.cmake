@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
-# Install rules and packages of Ostrand: the shared library with its SONAME
-# link, the static library OstrandStatic, the public headers, a CMake package
+# Install rules and packages of Ostrand: the shared libraries Ostrand and
+# OstrandBatch with their SONAME links, the static library OstrandStatic, the public headers, a CMake package
 # (find_package(Ostrand CONFIG) gives Ostrand::Ostrand and
-# Ostrand::OstrandStatic), the pkg-config files ostrand.pc and
-# ostrand-static.pc, and the licence.  The three harness programs are
+# Ostrand::OstrandStatic, Ostrand::OstrandBatch), the pkg-config files
+# ostrand.pc, ostrand-batch.pc and ostrand-static.pc, and the licence.  The three harness programs are
 # installed beside the library's run path.  Included by the top-level project
 # when it is built on its own or with OSTRAND_INSTALL.
 include(CMakePackageConfigHelpers)
@@ -20,7 +20,7 @@ set(OSTRAND_PUBLIC_HEADERS
 # A build of one kind installs that one, and its package names that one alone.
 set(OSTRAND_INSTALLED_LIBRARIES "")
 if(OSTRAND_BUILD_SHARED)
-    list(APPEND OSTRAND_INSTALLED_LIBRARIES Ostrand)
+    list(APPEND OSTRAND_INSTALLED_LIBRARIES Ostrand OstrandBatch)
 endif()
 if(OSTRAND_BUILD_STATIC)
     list(APPEND OSTRAND_INSTALLED_LIBRARIES OstrandStatic)
@@ -40,6 +40,7 @@ if(WIN32)
     # The ordinals, for linkers and languages that bind by module definition.
     if(OSTRAND_BUILD_SHARED)
         install(FILES "${PROJECT_SOURCE_DIR}/shared-library/Ostrand.def"
+            "${PROJECT_SOURCE_DIR}/shared-library/batch/OstrandBatch.def"
             DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
     endif()
 else()
@@ -86,7 +87,7 @@ if(OSTRAND_NAMESPACE)
 endif()
 set(OSTRAND_PC_FILES "")
 if(OSTRAND_BUILD_SHARED)
-    list(APPEND OSTRAND_PC_FILES ostrand)
+    list(APPEND OSTRAND_PC_FILES ostrand ostrand-batch)
 endif()
 if(OSTRAND_BUILD_STATIC)
     list(APPEND OSTRAND_PC_FILES ostrand-static)

@@ -3,10 +3,10 @@
 # x64) makes a ZIP of what the install rules put in place, with CALLING.txt on calling the DLL
 # from C and from other languages, and the Python module beside the DLL.
 #   bin/      hashbench-inline.exe, hashbench-modular.exe, hashbench-library.exe,
-#             ostrandsum.exe, Ostrand.dll, ostrand.py
-#   lib/      Ostrand.lib (import library), Ostrand.def, libOstrandStatic.a,
-#             CMake and pkg-config packages
-#   include/  CityHash.h, CityHash.hpp, OstrandVersion.h
+#             ostrandsum.exe, Ostrand.dll, OstrandBatch.dll, ostrand.py
+#   lib/      Ostrand.lib and OstrandBatch.lib (import libraries), Ostrand.def,
+#             OstrandBatch.def, libOstrandStatic.a, CMake and pkg-config packages
+#   include/  CityHash.h, CityHash.hpp, CityHashBatch.h, OstrandVersion.h
 #   .         CALLING.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt (the notices of the
 #             MinGW-w64 run-time libraries linked into the binaries)
 # Its entries carry the time of SOURCE_DATE_EPOCH (OstrandReproducible.cmake).

@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
 # What the Windows binaries carry beyond their code, included by the
 # top-level project once every target is defined:
-#   - a version resource (VERSIONINFO) in Ostrand.dll and in every program of
+#   - a version resource (VERSIONINFO) in both DLLs and in every program of
 #     the package, which Explorer's properties and installers read;
-#   - on 32-bit x86, Ostrand.dll marked as registering no structured exception
+#   - on 32-bit x86, Ostrand.dll and OstrandBatch.dll marked as registering no structured exception
 #     handler (IMAGE_DLLCHARACTERISTICS_NO_SEH), which is what a process that
 #     enforces SafeSEH asks of a module without a handler table: GNU ld writes
 #     no such table, and none is needed, since GCC's exceptions on this target
@@ -38,6 +38,7 @@ function(ostrand_add_version_info target description)
 endfunction()
 
 ostrand_add_version_info(Ostrand "CityHash 1.1 hash functions")
+ostrand_add_version_info(OstrandBatch "CityHash 1.1 hash functions over many keys per call")
 ostrand_add_version_info(hashbench-inline "Ostrand verification and benchmark, inline back-end")
 ostrand_add_version_info(hashbench-modular "Ostrand verification and benchmark, modular back-end")
 ostrand_add_version_info(hashbench-library "Ostrand verification and benchmark, through Ostrand.dll")
@@ -45,4 +46,5 @@ ostrand_add_version_info(ostrandsum "Ostrand file hashing program")
 
 if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8 AND MINGW)
     target_link_options(Ostrand PRIVATE LINKER:--no-seh)
+    target_link_options(OstrandBatch PRIVATE LINKER:--no-seh)
 endif()

@@ -63,6 +63,9 @@ def parse(arguments):
     check.add_argument("rules")
     check.add_argument("file")
     checks.add_parser("elf-exports").add_argument("library")
+    check = checks.add_parser("elf-exports-only")
+    check.add_argument("library")
+    check.add_argument("names", nargs="+")
     check = checks.add_parser("elf-soname")
     check.add_argument("--soname", required=True)
     check.add_argument("library")
@@ -102,6 +105,8 @@ def run(options):
         import elf_tables
         if options.check == "elf-exports":
             return elf_tables.exports(options.library)
+        if options.check == "elf-exports-only":
+            return elf_tables.exports_only(options.library, options.names)
         if options.check == "elf-soname":
             return elf_tables.soname(options.library, options.program, options.soname)
         return elf_tables.run_paths(options.files, options.below, options.without)

@@ -56,11 +56,9 @@ def needed(path):
         return [value for tag, value in _dynamic_tags(_elf(stream, path)) if tag == "NEEDED"]
 
 
-def exports(library):
-    """The library's dynamic symbol table defines exactly the six hash
-    functions, and the library imports no function: every undefined dynamic
-    symbol is a weak one, as the hooks of the C start-up files are (an
-    instrumented build's imports are not checked)."""
+def _defined_and_imported(library):
+    """The names the library's dynamic symbol table defines, sorted, and the
+    global names it takes from other libraries."""
     with _open(library) as stream:
         symbols = _elf(stream, library).get_section_by_name(".dynsym")
         defined, imported = [], []
@@ -71,7 +69,26 @@ def exports(library):
                 defined.append(symbol.name)
             elif symbol["st_info"]["bind"] == "STB_GLOBAL":
                 imported.append(symbol.name)
-    defined.sort()
+    return sorted(defined), imported
+
+
+def exports_only(library, names):
+    """The library's dynamic symbol table defines exactly the given names."""
+    defined, _ = _defined_and_imported(library)
+    if defined != sorted(names):
+        extra = "\n  ".join(sorted(set(defined) - set(names))) or "(none)"
+        missing = "\n  ".join(sorted(set(names) - set(defined))) or "(none)"
+        return [f"{library} must export exactly {len(names)} names; beyond them it defines:"
+                f"\n  {extra}\nand it lacks:\n  {missing}"], ""
+    return [], f"Exports: {';'.join(defined)}"
+
+
+def exports(library):
+    """The library's dynamic symbol table defines exactly the six hash
+    functions, and the library imports no function: every undefined dynamic
+    symbol is a weak one, as the hooks of the C start-up files are (an
+    instrumented build's imports are not checked)."""
+    defined, imported = _defined_and_imported(library)
     if defined != FUNCTIONS:
         shown = "\n  ".join(defined)
         return [f"The library must export exactly the six hash functions; it defines:\n  {shown}"], ""

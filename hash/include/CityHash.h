@@ -66,12 +66,13 @@
 #endif
 
 /*
- * OSTRAND_NAMESPACE: a prefix for the six names, for a program that also links
+ * OSTRAND_NAMESPACE: a prefix for the names, for a program that also links
  * another copy of functions called CityHash64 and so on.  The static library
  * built with the CMake option OSTRAND_NAMESPACE=myapp_ defines myapp_CityHash64
- * and the others; code that includes this header with the same macro defined
- * (the CMake package and ostrand-static.pc define it) calls them by their
- * usual names.  The shared library keeps the names of its exports.
+ * and the others (the batch functions of CityHashBatch.h too, and its
+ * internal C++ names); code that includes this header with the same macro
+ * defined (the CMake package and ostrand-static.pc define it) calls them by
+ * their usual names.  The shared libraries keep the names of their exports.
  */
 #if defined(OSTRAND_NAMESPACE)
 #if defined(OSTRAND_SHARED) || defined(OSTRAND_BUILDING)

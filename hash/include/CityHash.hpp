@@ -19,7 +19,11 @@
 // nothing for them.
 //
 // Many keys per call, for programs linked with the static library
-// OstrandStatic (CityHashBatch.h): CityHash32Many, CityHash64Many,
+// OstrandStatic or the shared library OstrandBatch (CityHashBatch.h), and
+// declared only for them: a program on the shared library Ostrand alone
+// (OSTRAND_SHARED) has no batch functions to call, so it sees none; one on
+// OstrandBatch too is told so by OSTRAND_BATCH_SHARED, which its CMake
+// target and ostrand-batch.pc define.  CityHash32Many, CityHash64Many,
 // CityHash64WithSeedMany and CityHash128Many take
 //   - a range of byte ranges (std::vector<std::string>, a list of
 //     std::string_view, ...), each element one key; or
@@ -40,7 +44,10 @@
 #endif
 
 #include "CityHash.h"
+#if !defined(OSTRAND_SHARED) || defined(OSTRAND_BATCH_SHARED)
+#define OSTRAND_HPP_BATCH 1
 #include "CityHashBatch.h"
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -149,8 +156,9 @@ Uint128 CityHash128(const char (&)[N]) = delete;
 template <std::size_t N>
 Uint128 CityHash128WithSeed(const char (&)[N], Uint128) = delete;
 
+#if defined(OSTRAND_HPP_BATCH)
 // ---------------------------------------------------------------------------
-// Many keys per call (OstrandStatic).
+// Many keys per call (OstrandStatic, OstrandBatch).
 // ---------------------------------------------------------------------------
 
 namespace detail {
@@ -308,5 +316,7 @@ detail::IfManyKeys<Keys, std::vector<Uint128>> CityHash128Many(const Keys& keys)
     CityHash128Many(keys, out);
     return out;
 }
+
+#endif // OSTRAND_HPP_BATCH
 
 } // namespace ostrand

@@ -6,6 +6,7 @@
 // offsets relative to each group's data always do.
 #include "Export.hpp"
 
+#include "BatchOffsetsCheck.hpp"
 #include "BatchTable.hpp"
 #include "CityHash.h"
 
@@ -14,6 +15,7 @@
 
 namespace {
 
+using ostrand::batch::CheckOffsets;
 using ostrand::batch::KeySet;
 using ostrand::batch::kScalarTable;
 using ostrand::batch::Shape;
@@ -54,17 +56,25 @@ void ManyFixed(std::uint32_t function, std::uintptr_t data, std::size_t width, s
     Run(function, keys, seed, out);
 }
 
-// offsets holds count + 1 of them, not decreasing, the last at most the
-// data's length (the JavaScript side checks them).
+// offsets holds count + 1 of them, not decreasing, the last at most
+// dataLength: the JavaScript side checks them, and they are checked once
+// more here, so that no group reads past its data in the module's memory.
+// 0, or the nonzero status of CityHashBatch.h, with nothing written.
 OSTRAND_WASM_EXPORT(many_offsets32)
-void ManyOffsets32(std::uint32_t function, std::uintptr_t data, std::uintptr_t offsets,
-                   std::size_t count, std::uint64_t seed, std::uintptr_t out) {
+int ManyOffsets32(std::uint32_t function, std::uintptr_t data, std::size_t dataLength,
+                  std::uintptr_t offsets, std::size_t count, std::uint64_t seed,
+                  std::uintptr_t out) {
     KeySet keys{};
     keys.shape = Shape::Offsets32;
     keys.count = count;
     keys.data = reinterpret_cast<const char*>(data);
     keys.offsets32 = reinterpret_cast<const std::int32_t*>(offsets);
-    Run(function, keys, seed, out);
+    const int status = CheckOffsets(keys.data, dataLength, keys.offsets32, count,
+                                    reinterpret_cast<const void*>(out));
+    if (status == OSTRAND_BATCH_OK) {
+        Run(function, keys, seed, out);
+    }
+    return status;
 }
 
 } // extern "C"

@@ -17,5 +17,6 @@ run_checked("building the consumers" ${CMAKE_COMMAND} --build "${build}" -j 2)
 expect_output("${EXPECTED_C_LINE}" "${build}/c-consumer")
 expect_output("${EXPECTED_CXX_LINE}" "${build}/cxx-consumer")
 expect_output("${EXPECTED_C_LINE}" "${build}/c-consumer-static")
+expect_output("${EXPECTED_BATCH_LINE}" "${build}/batch-consumer")
 run_checked("the static consumer's libraries"
     "${PYTHON}" "${BINARY_CHECK}" libraries --never libOstrand "${build}/c-consumer-static")

@@ -2,7 +2,8 @@
 # Compiles the C consumer with the flags that pkg-config gives from the
 # installed prefix, and checks what it prints, started without any help to
 # the loader: through ostrand.pc with the library's directory as run path,
-# and through ostrand-static.pc, which needs no library at run time.
+# and through ostrand-static.pc, which needs no library at run time; and the
+# batch functions through ostrand-batch.pc.
 include("${CMAKE_CURRENT_LIST_DIR}/ConsumerSupport.cmake")
 unset(ENV{LD_LIBRARY_PATH})
 
@@ -46,3 +47,17 @@ foreach(module IN ITEMS ostrand ostrand-static)
     endif()
     expect_output("${EXPECTED_C_LINE}" "${program}")
 endforeach()
+
+# The batch functions through ostrand-batch.pc, which brings ostrand.pc's
+# flags: both shared libraries, found through the run path.
+execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs ostrand-batch OUTPUT_VARIABLE flags
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+separate_arguments(flags UNIX_COMMAND "${flags}")
+execute_process(COMMAND "${PKG_CONFIG}" --variable=libdir ostrand-batch OUTPUT_VARIABLE libdir
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS} ${EXE_LINKER_FLAGS}")
+set(program "${WORK_DIR}/pkg-config-consumer-ostrand-batch")
+run_checked("compiling with ostrand-batch's flags (${flags})"
+    "${CXX_COMPILER}" ${cxx_flags} -std=c++17 -pedantic -Wall -Wextra -Werror
+    "${CMAKE_CURRENT_LIST_DIR}/batch_consumer.cpp" -o "${program}" ${flags} "-Wl,-rpath,${libdir}")
+expect_output("${EXPECTED_BATCH_LINE}" "${program}")

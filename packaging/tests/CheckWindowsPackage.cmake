@@ -6,7 +6,8 @@
 #     and the indented lines after it are what it must print);
 #   - the version resources, PE time stamps and exception-handler marking of
 #     every program and DLL (binary_check.py pe-package);
-#   - the C consumer against the import library, beside the DLL, and against
+#   - the C consumer against the import library, beside the DLL, the C++
+#     batch consumer against both import libraries, and the C consumer against
 #     the static library, without it; a user's DLL on the static library,
 #     linked with ostrand-static.pc's flags, exports its own function alone;
 #   - with an MSVC-style toolchain (clang for <arch>-pc-windows-msvc, lld-link,
@@ -15,6 +16,7 @@
 #     the published results through the six functions.
 #
 # cmake -DCPACK_COMMAND=<cpack> -DBUILD_DIR=<dir> -DWORK_DIR=<dir> -DC_COMPILER=<cc>
+#       -DCXX_COMPILER=<c++>
 #       -DEXE_LINKER_FLAGS=<flags> -DEMULATOR=<list>
 #       -DPYTHON=<python> -DBINARY_CHECK=<cmake/binary-checks/binary_check.py>
 #       -DPROCESSOR=<CMAKE_SYSTEM_PROCESSOR> -DVERSION=<version>
@@ -47,9 +49,10 @@ foreach(entry IN ITEMS CALLING.txt LICENSE.txt THIRD-PARTY-NOTICES.txt
         bin/hashbench-inline.exe bin/hashbench-modular.exe bin/hashbench-library.exe
         bin/ostrandsum.exe
         bin/Ostrand.dll bin/ostrand.py lib/Ostrand.lib lib/Ostrand.def lib/libOstrandStatic.a
-        include/CityHash.h include/CityHash.hpp include/OstrandVersion.h
+        bin/OstrandBatch.dll lib/OstrandBatch.lib lib/OstrandBatch.def
+        include/CityHash.h include/CityHash.hpp include/CityHashBatch.h include/OstrandVersion.h
         lib/cmake/Ostrand/OstrandConfig.cmake lib/pkgconfig/ostrand.pc
-        lib/pkgconfig/ostrand-static.pc)
+        lib/pkgconfig/ostrand-batch.pc lib/pkgconfig/ostrand-static.pc)
     if(NOT "${top}/${entry}" IN_LIST entries)
         list(APPEND missing "${entry}")
     endif()
@@ -164,6 +167,13 @@ run_checked("compiling the six-function consumer against the package"
     ${link_flags} -o "${root}/bin/windows_consumer.exe")
 expect_output("CityHash32 99929334, CityHash64 541150e87f415e96, WithSeed 1aef0d24b3148a1a, WithSeeds bacc300e1e82345a, CityHash128 c3cdc41e1df33513:2c138ff2596d42f6, WithSeed f58e9082aed3055f:162e192b2957163d"
     ${EMULATOR} "${root}/bin/windows_consumer.exe")
+# The batch functions through both import libraries, both DLLs in bin/.
+run_checked("compiling the batch consumer against the package"
+    "${CXX_COMPILER}" -std=c++17 -pedantic -Wall -Wextra -Werror -DOSTRAND_SHARED
+    -DOSTRAND_BATCH_SHARED "-I${root}/include" "${CMAKE_CURRENT_LIST_DIR}/batch_consumer.cpp"
+    "${root}/lib/OstrandBatch.lib" "${root}/lib/Ostrand.lib" -static-libgcc -static-libstdc++
+    ${link_flags} -o "${root}/bin/batch_consumer.exe")
+expect_output("${EXPECTED_BATCH_LINE}" ${EMULATOR} "${root}/bin/batch_consumer.exe")
 run_checked("compiling against the static library"
     "${C_COMPILER}" -std=c99 -pedantic -Wall -Wextra -Werror
     "-I${root}/include" "${CMAKE_CURRENT_LIST_DIR}/consumer.c" "${root}/lib/libOstrandStatic.a"

@@ -41,3 +41,5 @@ set(EXPECTED_C_LINE
     "Ostrand ${VERSION}: CityHash64() = 0x9ae16a3b2f90404f, CityHash32(e4) = 0x99929334")
 set(EXPECTED_CXX_LINE
     "CityHash128() = 0x3df09dfc64c09a2b 0x3cb540c392e51e29, CityHash64(e4) = 0x541150e87f415e96")
+set(EXPECTED_BATCH_LINE
+    "batch: 59798944198adf19 95665c6b8bcdc424 f3cf39a3a5f2cf07, checked 0 1, same")

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Installs the build into a fresh prefix and checks the layout: the shared
-# library with its SONAME and linker-name links, the static library, the
+# libraries with their SONAME and linker-name links, the static library, the
 # public headers, the CMake and pkg-config packages, the licence, and installed
 # programs that find the installed library.
 include("${CMAKE_CURRENT_LIST_DIR}/ConsumerSupport.cmake")
@@ -12,7 +12,9 @@ set(lib "${PREFIX}/${LIBDIR}")
 set(missing "")
 foreach(file IN ITEMS
         "${lib}/${LIBRARY_FILE}" "${lib}/${SONAME_FILE}" "${lib}/${LINKER_FILE}" "${lib}/${STATIC_FILE}"
+        "${lib}/${BATCH_SONAME_FILE}" "${lib}/${BATCH_LINKER_FILE}"
         "${PREFIX}/${INCLUDEDIR}/CityHash.h" "${PREFIX}/${INCLUDEDIR}/CityHash.hpp"
+        "${PREFIX}/${INCLUDEDIR}/CityHashBatch.h" "${lib}/pkgconfig/ostrand-batch.pc"
         "${PREFIX}/${INCLUDEDIR}/OstrandVersion.h"
         "${lib}/cmake/Ostrand/OstrandConfig.cmake" "${lib}/cmake/Ostrand/OstrandConfigVersion.cmake"
         "${lib}/cmake/Ostrand/OstrandTargets.cmake" "${lib}/pkgconfig/ostrand.pc"
@@ -24,7 +26,7 @@ endforeach()
 if(missing)
     message(FATAL_ERROR "not installed: ${missing}")
 endif()
-foreach(link IN ITEMS "${SONAME_FILE}" "${LINKER_FILE}")
+foreach(link IN ITEMS "${SONAME_FILE}" "${LINKER_FILE}" "${BATCH_SONAME_FILE}" "${BATCH_LINKER_FILE}")
     if(NOT IS_SYMLINK "${lib}/${link}")
         message(FATAL_ERROR "${lib}/${link} is not a symbolic link")
     endif()

@@ -108,28 +108,32 @@ public:
     // when a key has no bytes to hash or a shared list changed its size.
     bool Collect(std::size_t start, std::size_t n) {
         Release();
-        for (std::size_t i = 0; i < n; ++i) {
-            // Read afresh for every key: an encoding or a buffer exporter may
-            // run Python code that changes the list.
+        std::size_t i = 0;
+        while (i < n) {
+            // Read afresh after any key that may run Python code (an
+            // encoding, a buffer exporter), which may change the list.
             if (static_cast<std::size_t>(PySequence_Fast_GET_SIZE(sequence_)) != count_) {
                 PyErr_SetString(PyExc_RuntimeError, "the list of keys changed size while hashed");
                 return false;
             }
-            PyObject* const item = PySequence_Fast_ITEMS(sequence_)[start + i];
+            PyObject* const* const items = PySequence_Fast_ITEMS(sequence_) + start;
+            i = CollectPlain(items, i, n);
+            if (i == n) {
+                break;
+            }
+            PyObject* const item = items[i];
             if (shared_) {
                 Py_INCREF(item);
                 Keep(item);
             }
-            if (PyBytes_CheckExact(item)) {
-                keys_[i] = PyBytes_AS_STRING(item);
-                lengths_[i] = static_cast<std::size_t>(PyBytes_GET_SIZE(item));
-            } else if (PyUnicode_Check(item)) {
+            if (PyUnicode_Check(item)) {
                 if (!Text(item, start + i, i)) {
                     return false;
                 }
             } else if (!Buffer(item, start + i, i)) {
                 return false;
             }
+            ++i;
         }
         return true;
     }
@@ -139,6 +143,38 @@ public:
     std::size_t count() const { return count_; }
 
 private:
+    // How far ahead the next keys' objects are fetched into the cache: the
+    // objects of a list lie anywhere in the heap, and their type and size
+    // are what collecting a key waits for.
+    static constexpr std::size_t kAhead = 16;
+
+    // The keys from i on that are bytes, or str whose UTF-8 form is asked
+    // for, up to the first other key: these run no Python code, so the list
+    // stays as it is meanwhile.  Returns the index of that other key, or n.
+    std::size_t CollectPlain(PyObject* const* items, std::size_t i, std::size_t n) {
+        for (; i < n; ++i) {
+            if (i + kAhead < n) {
+                __builtin_prefetch(items[i + kAhead]);
+            }
+            PyObject* const item = items[i];
+            if (PyBytes_CheckExact(item)) {
+                keys_[i] = PyBytes_AS_STRING(item);
+                lengths_[i] = static_cast<std::size_t>(PyBytes_GET_SIZE(item));
+            } else if (utf8_ && PyUnicode_CheckExact(item) && PyUnicode_IS_COMPACT_ASCII(item)) {
+                // ASCII text is its own UTF-8 form, in the str itself.
+                keys_[i] = static_cast<const char*>(PyUnicode_DATA(item));
+                lengths_[i] = static_cast<std::size_t>(PyUnicode_GET_LENGTH(item));
+            } else {
+                return i;
+            }
+            if (shared_) {
+                Py_INCREF(item);
+                Keep(item);
+            }
+        }
+        return n;
+    }
+
     static bool IsUtf8(const char* encoding) {
         return std::strcmp(encoding, "utf-8") == 0 || std::strcmp(encoding, "utf8") == 0 ||
                std::strcmp(encoding, "UTF-8") == 0;
@@ -553,8 +589,9 @@ const char kHash32ManyDoc[] =
     "CityHash32 of every key, as an array.array('I').\n\n"
     "keys is a sequence of bytes-like objects (str too, with encoding=), or\n"
     "a C-contiguous buffer cut into keys of width bytes (width defaults to the\n"
-    "buffer's item size: 8 for a numpy uint64 array).  The GIL is released\n"
-    "while the keys are hashed.\n\n"
+    "buffer's item size: 8 for a numpy uint64 array).  The keys of a sequence\n"
+    "are collected with the GIL, 4096 at a time, and hashed without it; a\n"
+    "buffer is hashed wholly without the GIL.\n\n"
     ">>> list(ostrand.city_hash32_many([b\"\", b\"\\xe4\"]))\n"
     "[3696677242, 2576519988]\n";
 
@@ -565,8 +602,9 @@ const char kHash64ManyDoc[] =
     "it without a copy.\n\n"
     "keys is a sequence of bytes-like objects (str too, with encoding=), or\n"
     "a C-contiguous buffer cut into keys of width bytes (width defaults to the\n"
-    "buffer's item size: 8 for a numpy uint64 array).  The GIL is released\n"
-    "while the keys are hashed.  out: a writable C-contiguous buffer of\n"
+    "buffer's item size: 8 for a numpy uint64 array).  The keys of a sequence\n"
+    "are collected with the GIL, 4096 at a time, and hashed without it; a\n"
+    "buffer is hashed wholly without the GIL.  out: a writable C-contiguous buffer of\n"
     "exactly one 64-bit result per key to write into (and return) instead.\n\n"
     ">>> [hex(h) for h in ostrand.city_hash64_many([\"\", \"hello\"], encoding=\"utf-8\")]\n"
     "['0x9ae16a3b2f90404f', '0xb48be5a931380ce8']\n";

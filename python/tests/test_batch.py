@@ -257,5 +257,85 @@ class SeriesHelperTest(unittest.TestCase):
         )
 
 
+    def test_missing_values_hash_to_pandas_missing_value(self):
+        try:
+            import pandas
+        except ImportError:
+            self.skipTest("pandas is not installed")
+        missing = ostrand.MISSING_HASH
+        self.assertEqual(missing, 2**64 - 1)
+        nan = float("nan")
+        cases = [
+            ("object", pandas.Series(["a", None, nan, pandas.NA, "Grüße"], dtype=object)),
+            ("string", pandas.Series(["a", None, pandas.NA, "", "b"], dtype="string")),
+            ("bytes", pandas.Series([b"x", None, nan, b"", pandas.NA], dtype=object)),
+            ("all missing", pandas.Series([None, nan, pandas.NA], dtype=object)),
+        ]
+        for name, series in cases:
+            with self.subTest(column=name):
+                expected = []
+                for value in series.tolist():
+                    if pandas.isna(value):
+                        expected.append(missing)
+                    elif isinstance(value, str):
+                        expected.append(ostrand.city_hash64_with_seed(value.encode(), 7))
+                    else:
+                        expected.append(ostrand.city_hash64_with_seed(value, 7))
+                hashes = ostrand.city_hash64_series(series, 7)
+                self.assertEqual(hashes.dtype, numpy.uint64)
+                self.assertEqual([int(h) for h in hashes], expected)
+                # pandas' own row hashing gives missing values the same value.
+                pandas_hashes = pandas.util.hash_pandas_object(series, index=False)
+                self.assertEqual(
+                    [int(h) == missing for h in pandas_hashes], [h == missing for h in expected]
+                )
+
+    def test_integer_columns_hash_each_value_as_eight_bytes(self):
+        try:
+            import pandas
+        except ImportError:
+            self.skipTest("pandas is not installed")
+        values = [0, 1, -1, 127, -128]
+        for dtype in ["int8", "int16", "int32", "int64", "Int8", "Int64"]:
+            with self.subTest(dtype=dtype):
+                hashes = ostrand.city_hash64_series(pandas.Series(values, dtype=dtype))
+                self.assertEqual(
+                    [int(h) for h in hashes],
+                    [ostrand.city_hash64(v.to_bytes(8, "little", signed=True)) for v in values],
+                )
+        unsigned = [0, 1, 255, 2**64 - 1]
+        for dtype in ["uint64", "UInt64"]:
+            with self.subTest(dtype=dtype):
+                column = pandas.Series(numpy.array(unsigned, dtype=numpy.uint64), dtype=dtype)
+                hashes = ostrand.city_hash64_series(column)
+                self.assertEqual(
+                    [int(h) for h in hashes],
+                    [ostrand.city_hash64(v.to_bytes(8, "little")) for v in unsigned],
+                )
+        nullable = pandas.Series([5, None, 6], dtype="Int32", index=[3, 1, 2], name="id")
+        hashes = ostrand.city_hash64_series(nullable, seed=3)
+        self.assertEqual(list(hashes.index), [3, 1, 2])
+        self.assertEqual(hashes.name, "id")
+        self.assertEqual(
+            [int(h) for h in hashes],
+            [
+                ostrand.city_hash64_with_seed((5).to_bytes(8, "little"), 3),
+                ostrand.MISSING_HASH,
+                ostrand.city_hash64_with_seed((6).to_bytes(8, "little"), 3),
+            ],
+        )
+
+    def test_other_values_are_refused(self):
+        try:
+            import pandas
+        except ImportError:
+            self.skipTest("pandas is not installed")
+        for series in [pandas.Series([1.5, 2.5]), pandas.Series([True, False]),
+                       pandas.Series(["a", 3], dtype=object)]:
+            with self.subTest(dtype=str(series.dtype)):
+                with self.assertRaises(TypeError):
+                    ostrand.city_hash64_series(series)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -2,7 +2,7 @@
 """Hashing a column of a Dask DataFrame with map_partitions on a cluster of
 worker processes (a LocalCluster the test starts itself) gives what one
 process gives: for str and bytes columns, for partitions made on the workers,
-with and without a seed."""
+with and without a seed, and for columns with missing values and of integers."""
 
 import unittest
 
@@ -69,6 +69,34 @@ class DaskColumnTest(unittest.TestCase):
         )
         keys = pandas.concat([make_partition(n) for n in range(4)])["key"]
         self.assertEqual(list(hashes), [ostrand.city_hash64(k.encode()) for k in keys])
+
+
+    def test_columns_with_missing_values_and_integers(self):
+        keys = [None if i % 5 == 0 else f"k{i}" for i in range(300)]
+        ids = pandas.array([None if i % 7 == 0 else i * 1000 for i in range(300)], dtype="Int64")
+        frame = pandas.DataFrame({"key": keys, "id": ids})
+        distributed_frame = dask.dataframe.from_pandas(frame, npartitions=3)
+        hashed = distributed_frame.assign(
+            key_hash=distributed_frame["key"].map_partitions(
+                ostrand.city_hash64_series, meta=("key_hash", "uint64")
+            ),
+            id_hash=distributed_frame["id"].map_partitions(
+                ostrand.city_hash64_series, meta=("id_hash", "uint64")
+            ),
+        ).compute()
+        self.assertEqual(
+            list(hashed["key_hash"]),
+            [ostrand.MISSING_HASH if k is None else ostrand.city_hash64(k.encode()) for k in keys],
+        )
+        self.assertEqual(
+            list(hashed["id_hash"]),
+            [
+                ostrand.MISSING_HASH
+                if i % 7 == 0
+                else ostrand.city_hash64((i * 1000).to_bytes(8, "little"))
+                for i in range(300)
+            ],
+        )
 
 
 if __name__ == "__main__":

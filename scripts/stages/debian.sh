@@ -4,14 +4,15 @@
 # the source (its tests run during the build), lintian with no error or
 # warning, then the packages installed on this machine, used as a user would
 # (ostrandsum and its manual page, a C program built against libostrand-dev
-# through pkg-config and CMake, the Python module, the PostgreSQL extension in
-# a cluster of pg_virtualenv's, the SQLite extension in the shell) and removed
-# again, also when a check fails.  Needs root for dpkg.
+# through pkg-config and CMake, a C++ program on the batch library through
+# pkg-config, the Python module, the PostgreSQL extension in a cluster of
+# pg_virtualenv's, the SQLite extension in the shell) and removed again, also
+# when a check fails.  Needs root for dpkg.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=$(($(nproc) < 8 ? $(nproc) : 8))
-packages=(libostrand1 libostrand-dev ostrandsum python3-ostrand postgresql-15-ostrand
-    libsqlite3-mod-ostrand)
+packages=(libostrand1 libostrandbatch1 libostrand-dev ostrandsum python3-ostrand
+    postgresql-15-ostrand libsqlite3-mod-ostrand)
 version=$(cat VERSION)
 work=$PWD/build/debian
 source_copy=$work/ostrand-$version
@@ -83,6 +84,11 @@ cc -std=c99 -Wall -Wextra -Werror "$consumer" -o shared $(pkg-config --cflags --
 cc -std=c99 -Wall -Wextra -Werror "$consumer" -o static $(pkg-config --cflags --libs ostrand-static)
 check "a C program on libOstrand.so.1 (pkg-config)" "$expected" "$(./shared)"
 check "a C program on libOstrandStatic.a (pkg-config)" "$expected" "$(./static)"
+batch_expected="batch: 59798944198adf19 95665c6b8bcdc424 f3cf39a3a5f2cf07, checked 0 1, same"
+# shellcheck disable=SC2046
+c++ -std=c++17 -Wall -Wextra -Werror "$OLDPWD/packaging/tests/batch_consumer.cpp" -o batch \
+    $(pkg-config --cflags --libs ostrand-batch)
+check "a C++ program on libOstrandBatch.so.1 (pkg-config)" "$batch_expected" "$(./batch)"
 mkdir app
 cp "$consumer" app/consumer.c
 cat > app/CMakeLists.txt <<'CMAKE'

@@ -657,11 +657,19 @@ function bindOstrand(instance) {
         for (let i = 0; i <= count; i++) {
             words32[i] = offsets[i] - base;
         }
-        wasm.many_offsets32(function_, data, table, count, seed, groupResults);
+        runOffsets(function_, data, offsets[count] - base, count, seed);
         collect(function_, out, first, count);
     }
 
-    function batchSeed(function_, seed, caller) {
+    // The module's offsets form over the group's table: it checks the offsets
+    // against the data's length once more, and a refusal there is a fault of
+    // this file, never of the caller's arguments, which are checked above.
+    function runOffsets(function_, data, length, count, seed) {
+        if (wasm.many_offsets32(function_, data, length, groupBlock, count, seed, groupResults) !== 0) {
+            throw new Error("ostrand: the module refused a group's offsets");
+        }
+    }
+        function batchSeed(function_, seed, caller) {
         return function_ === 2 ? seed64(seed, caller, "seed") : 0n;
     }
     function batchData(data, caller) {
@@ -674,6 +682,50 @@ function bindOstrand(instance) {
         return view;
     }
 
+    // A group of strings that are all ASCII, encoded at start as one
+    // string: one call to the encoder instead of one per key, and each key's
+    // bytes are its characters.  False (and the bytes are to be written
+    // anew) when a character takes more than one byte.
+    function copyAsciiGroup(keys, first, end, start, room, offsets) {
+        const joined = keys.slice(first, end).join("");
+        const { read, written } = encoder.encodeInto(joined, bytes.subarray(start, start + room));
+        if (read !== joined.length || written !== joined.length) {
+            return false;
+        }
+        let at = 0;
+        for (let i = 0; i < end - first; i++) {
+            at += keys[first + i].length;
+            offsets[i + 1] = at;
+        }
+        return true;
+    }
+    // A group's keys (views and strings) one after another from start, their
+    // ends into offsets[1 ..]; a very short view byte by byte, which costs
+    // less than a call to set().
+    function copyGroup(views, n, start, room, offsets) {
+        let at = 0;
+        for (let i = 0; i < n; i++) {
+            const key = views[i];
+            if (typeof key === "string") {
+                at += encoder.encodeInto(key, bytes.subarray(start + at, start + room)).written;
+            } else {
+                const length = key.length;
+                if (length <= SHORT_COPY) {
+                    const to = start + at;
+                    for (let j = 0; j < length; j++) {
+                        bytes[to + j] = key[j];
+                    }
+                } else {
+                    bytes.set(key, start + at);
+                }
+                at += length;
+            }
+            offsets[i + 1] = at;
+        }
+    }
+    // Up to this many bytes a loop copies faster than set() (measured on x86-64 V8).
+    const SHORT_COPY = 8;
+
     // keys: an Array of inputs, each as the one-key functions take them.
     function hashMany(function_, caller, keys, seed) {
         seed = batchSeed(function_, seed, caller);
@@ -683,7 +735,6 @@ function bindOstrand(instance) {
         const count = keys.length;
         const out = resultArray(function_, count);
         const views = new Array(Math.min(count, GROUP));
-        const offsets = new Float64Array(Math.min(count, GROUP) + 1);
         for (let first = 0; first < count;) {
             // The group: as many keys as fit, then their bytes one after
             // another.  A key in the module's memory is hashed on its own, in
@@ -691,29 +742,57 @@ function bindOstrand(instance) {
             refresh();
             let room = 0;
             let end = first;
+            let strings = 0;
+            let unchecked = false;
             for (; end < count && end - first < GROUP; end++) {
                 const key = keys[end];
                 let size;
                 if (typeof key === "string") {
                     views[end - first] = key;
                     size = key.length * 3;
+                    strings++;
                 } else {
                     const view = asBytes(key);
                     if (view === null) {
                         throw new TypeError(`${caller}: keys[${end}] must be a Uint8Array, another ` +
                                             `view of an ArrayBuffer, or a string, not ${describe(key)}`);
                     }
-                    checkNotStale(view, caller, `keys[${end}]`);
-                    if (view.buffer === buffer && view.length !== 0) {
+                    size = view.length;
+                    // The key's name is made only for the message, not per key.
+                    if (size === 0) {
+                        checkNotStale(view, caller, `keys[${end}]`);
+                    } else if (size <= SMALL) {
+                        // Its buffer is looked at only if the group's room
+                        // grows the memory (below): reading it costs about
+                        // as much as the copy.
+                        unchecked = true;
+                    } else if (view.buffer === buffer) {
                         break;
                     }
                     views[end - first] = view;
-                    size = view.length;
                 }
                 if (room + size > SLICE) {
                     break;
                 }
                 room += size;
+            }
+            if (unchecked && room > areaSize) {
+                // Making room grows the memory, which would empty a short key
+                // in the module's memory: the group ends before the first.
+                let kept = 0;
+                room = 0;
+                for (; kept < end - first; kept++) {
+                    const key = views[kept];
+                    if (typeof key === "string") {
+                        room += key.length * 3;
+                    } else if (key.buffer === buffer && key.length !== 0) {
+                        break;
+                    } else {
+                        room += key.length;
+                    }
+                }
+                strings = -1;
+                end = first + kept;
             }
             if (end === first) {
                 single(function_, out, first, keys[first], seed);
@@ -721,18 +800,14 @@ function bindOstrand(instance) {
                 continue;
             }
             const start = area(room);
-            let at = 0;
-            for (let i = 0; i < end - first; i++) {
-                const key = views[i];
-                if (typeof key === "string") {
-                    at += encoder.encodeInto(key, bytes.subarray(start + at, start + room)).written;
-                } else {
-                    bytes.set(key, start + at);
-                    at += key.length;
-                }
-                offsets[i + 1] = at;
+            // The offsets go straight into the module's table, from 0.
+            const table = new Int32Array(buffer, groupBlock, end - first + 1);
+            table[0] = 0;
+            if (!(strings === end - first && copyAsciiGroup(keys, first, end, start, room, table))) {
+                copyGroup(views, end - first, start, room, table);
             }
-            hashGroup(function_, seed, start, offsets, end - first, first, out);
+            runOffsets(function_, start, room, end - first, seed);
+            collect(function_, out, first, end - first);
             first = end;
         }
         return out;

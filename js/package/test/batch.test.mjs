@@ -43,6 +43,28 @@ function keySet(lengths) {
 
 const SHORT = keySet(Array.from({ length: 400 }, (_, i) => i % 301));
 
+// First in the file, while the module's memory is still small: short keys
+// in the module's memory before a key whose room grows the memory, which
+// would leave them empty if they were copied after it; each key hashes as
+// on its own.
+test("short keys in the module's memory before a key that grows the memory", () => {
+    const memory = () => esm.allocate(0).bytes.buffer;
+    const block = esm.allocate(64);
+    try {
+        const before = memory();
+        block.bytes.set(random.bytes(64));
+        const view = block.bytes;
+        const text = "x".repeat(2 << 20);
+        const keys = [view.subarray(0, 10), view.subarray(10, 30), view.subarray(30, 31), text];
+        const want = keys.map((k) => (typeof k === "string" ? k : Uint8Array.from(k)));
+        const got = esm.cityHash64Many(keys);
+        assert.notEqual(memory(), before, "the batch grew the memory");
+        assert.deepEqual(Array.from(got), want.map((k) => esm.cityHash64(k)));
+    } finally {
+        block.free();
+    }
+});
+
 test("every shape of every function, as the one-key function", () => {
     for (const [name, one, seeded] of FUNCTIONS) {
         const want = expected(one, SHORT.keys);

@@ -28,7 +28,10 @@ for the 128-bit seed; others raise ValueError.  A str raises TypeError (encode
 it first) and a non-contiguous view raises BufferError.  For inputs of 64 KiB
 or more the functions release the GIL, so that threads hash in parallel.
 
-Many keys per call, with the GIL released while they are hashed:
+Many keys per call.  The keys of a sequence are collected with the GIL
+held, 4096 at a time, and hashed without it, so that threads hashing lists
+overlap only the hashing (about half the time); a buffer cut into keys with
+width= is hashed wholly without the GIL, and threads scale:
 
     city_hash32_many(keys)              -> array.array('I')
     city_hash64_many(keys, seed=None)   -> array.array('Q')
@@ -80,24 +83,56 @@ __all__ = [
 ]
 
 
+# What pandas' own row hashing (pandas.util.hash_pandas_object) gives a
+# missing value: the largest uint64.
+MISSING_HASH = 0xFFFFFFFFFFFFFFFF
+
+
 def city_hash64_series(series, seed=None, *, encoding="utf-8"):
-    """CityHash64 of every value of a pandas Series of str or bytes (or
-    CityHash64WithSeed with one seed), as a Series of uint64 with the same
-    index and name.  Made for Dask's map_partitions, which hands each
-    partition of a column to it as a Series:
+    """CityHash64 of every value of a pandas Series (or CityHash64WithSeed
+    with one seed), as a Series of uint64 with the same index and name.  Made
+    for Dask's map_partitions, which hands each partition of a column to it
+    as a Series:
 
         df["hash"] = df["key"].map_partitions(
             ostrand.city_hash64_series, meta=("hash", "uint64"))
+
+    The values:
+      - str (encoded with encoding) and bytes-like, in object and string
+        columns;
+      - integers, in integer columns (numpy's and pandas' nullable Int and
+        UInt types, of any width): each value's 8 bytes, little-endian, as a
+        64-bit integer, so that a number hashes alike in a column of any
+        width, as ostrand.city_hash64_many(numpy.array(ids, "<i8")) does;
+      - a missing value (None, NaN, pd.NA, NaT) hashes to MISSING_HASH,
+        2**64 - 1, the value pandas.util.hash_pandas_object gives it, so that
+        a column with nulls hashes as a whole; a key that hashes to the same
+        value is as unlikely as any other collision.
+    Other values (floats, dates) and other columns raise TypeError.
 
     pandas and numpy are imported when it is first called.
     """
     import numpy
     import pandas
 
-    hashes = city_hash64_many(series.tolist(), seed, encoding=encoding)
-    return pandas.Series(
-        numpy.frombuffer(hashes, dtype=numpy.uint64), index=series.index, name=series.name
-    )
+    missing = numpy.asarray(pandas.isna(series), dtype=bool)
+    if pandas.api.types.is_integer_dtype(series.dtype):
+        width = "<u8" if pandas.api.types.is_unsigned_integer_dtype(series.dtype) else "<i8"
+        if missing.any():
+            values = series.to_numpy(dtype=width, na_value=0)
+        else:
+            values = series.to_numpy(dtype=width)
+        hashes = city_hash64_many(numpy.ascontiguousarray(values), seed)
+    else:
+        keys = series.tolist()
+        if missing.any():
+            keys = [b"" if gap else key for key, gap in zip(keys, missing.tolist())]
+        hashes = city_hash64_many(keys, seed, encoding=encoding)
+    result = numpy.frombuffer(hashes, dtype=numpy.uint64)
+    if missing.any():
+        result = result.copy()
+        result[missing] = MISSING_HASH
+    return pandas.Series(result, index=series.index, name=series.name)
 
 
 # The functions are the package's: help(), pickle and error reports name

@@ -42,6 +42,8 @@ def city_hash128_many(
     width: Optional[SupportsIndex] = None,
     out: Optional[Any] = None,
 ) -> Any: ...
+MISSING_HASH: int
+
 def city_hash64_series(
     series: Any, seed: Optional[SupportsIndex] = None, *, encoding: str = "utf-8"
 ) -> Any: ...

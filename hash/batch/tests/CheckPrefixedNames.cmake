@@ -1,0 +1,33 @@
+# SPDX-License-Identifier: MIT
+# Every name that ARCHIVE defines for other objects to link to, C or C++,
+# carries PREFIX.  The exceptions are copies that are the same in every
+# object, of which the linker keeps one: weak definitions (inline functions)
+# and the compiler's own helpers (the program-counter thunks of 32-bit x86).
+execute_process(COMMAND "${NM}" --defined-only -g "${ARCHIVE}"
+    OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" lines "${listing}")
+set(unprefixed "")
+set(prefixed 0)
+foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^[0-9a-fA-F]* *([A-Za-z]) (.+)$")
+        continue()
+    endif()
+    set(type "${CMAKE_MATCH_1}")
+    set(name "${CMAKE_MATCH_2}")
+    if(type MATCHES "^[WVwvu]$" OR name MATCHES "^__x86\\.get_pc_thunk\\.")
+        continue()
+    endif()
+    if(name MATCHES "^_*${PREFIX}" OR name MATCHES "^_Z.*[0-9]+${PREFIX}")
+        math(EXPR prefixed "${prefixed} + 1")
+    else()
+        list(APPEND unprefixed "${type} ${name}")
+    endif()
+endforeach()
+if(unprefixed)
+    string(REPLACE ";" "\n  " unprefixed "${unprefixed}")
+    message(FATAL_ERROR "${ARCHIVE} defines names without the prefix ${PREFIX}:\n  ${unprefixed}")
+endif()
+if(prefixed LESS 30)
+    message(FATAL_ERROR "${ARCHIVE}: only ${prefixed} prefixed names, the listing was not read:\n${listing}")
+endif()
+message(STATUS "${prefixed} names, each with the prefix ${PREFIX}")
