@@ -63,10 +63,11 @@ function bindOstrand(instance) {
     let areaAddress = 0;
     let areaSize = 0;
     let areaView = null;
-    function allocateOrThrow(size) {
+    function allocateOrThrow(size, caller = "") {
         const address = wasm.allocate(size) >>> 0;
         if (address === 0) {
-            throw new RangeError(`the module's memory cannot grow by ${size} bytes`);
+            const by = caller === "" ? "" : `${caller}: `;
+            throw new RangeError(`${by}the module's memory cannot grow by ${size} bytes`);
         }
         return address;
     }
@@ -431,7 +432,7 @@ function bindOstrand(instance) {
         if (size < 0 || size >= 2 ** 32) {
             throw new RangeError(`allocate: size must be from 0 to 2 ** 32 - 1, not ${size}`);
         }
-        const address = allocateOrThrow(size);
+        const address = allocateOrThrow(size, "allocate");
         // Zeroed like a new Uint8Array: a block may hold an earlier input's bytes.
         refresh();
         bytes.fill(0, address, address + size);

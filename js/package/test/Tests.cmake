@@ -3,7 +3,7 @@
 # against the package in the build tree; hash_cli (packaging/tests) gives the
 # C library's results to compare with.
 set(js_test_dir "${CMAKE_CURRENT_SOURCE_DIR}/test")
-set(js_tests vectors inputs streaming memory agreement batch package types)
+set(js_tests vectors inputs streaming memory growth agreement batch package types)
 foreach(name IN LISTS js_tests)
     add_test(NAME js.${name}
         COMMAND "${OSTRAND_NODE}" --test "${js_test_dir}/${name}.test.mjs")
