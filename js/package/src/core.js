@@ -729,15 +729,16 @@ function bindOstrand(instance) {
         return view;
     }
 
-    // The keys of a batch that lie in the module's memory, found before the
-    // call makes room for its groups: that may grow the memory, which empties
-    // the views the caller gave, though their bytes stay where they were.
-    // Null when there are none; else a copy of keys whose views of the module
-    // are made anew, by renew(), after each growth.
-    function keysInModule(keys, count) {
+    // The keys of a batch from `first` on that lie in the module's memory,
+    // found before the call first does what may grow the memory (which
+    // empties the views the caller gave, though their bytes stay where they
+    // were), and only then: reading a short array's buffer costs as much as
+    // hashing it.  Null when there are none; else a copy of keys whose views
+    // of the module are made anew, by renew(), after each growth.
+    function keysInModule(keys, first, count) {
         refresh();
         let places = null;
-        for (let i = 0; i < count; i++) {
+        for (let i = first; i < count; i++) {
             const key = keys[i];
             if (ArrayBuffer.isView(key) && key.buffer === buffer) {
                 (places ??= []).push(i, key.byteOffset, key.byteLength);
@@ -769,10 +770,13 @@ function bindOstrand(instance) {
             throw new TypeError(`${caller}: keys must be an Array, not ${describe(keys)}`);
         }
         const count = keys.length;
-        const inModule = keysInModule(keys, count);
-        if (inModule !== null) {
-            keys = inModule.keys;
-        }
+        let inModule;
+        const beforeGrowth = (first) => {
+            if (inModule === undefined) {
+                inModule = keysInModule(keys, first, count);
+                keys = inModule === null ? keys : inModule.keys;
+            }
+        };
         const out = resultArray(function_, count);
         const views = new Array(Math.min(count, GROUP));
         const offsets = new Float64Array(Math.min(count, GROUP) + 1);
@@ -781,7 +785,7 @@ function bindOstrand(instance) {
             // another.  A key in the module's memory is hashed on its own, in
             // place, since making room for the group may grow the memory.
             refresh();
-            if (inModule !== null) {
+            if (inModule) {
                 inModule.renew();
             }
             let room = 0;
@@ -811,9 +815,13 @@ function bindOstrand(instance) {
                 room += size;
             }
             if (end === first) {
+                beforeGrowth(first);
                 single(function_, out, first, keys[first], seed);
                 first++;
                 continue;
+            }
+            if (room > areaSize) {
+                beforeGrowth(first);
             }
             const start = area(room);
             let at = 0;
