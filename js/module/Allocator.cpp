@@ -115,17 +115,18 @@ void* Allocate(std::size_t size) noexcept {
         last = block;
     }
 
-    // No free block fits: the heap grows at its end, taking in a free last block.
-    Header* block;
-    if (last != nullptr && last->used == 0) {
-        block = last;
-    } else {
-        block = new (At(heap_end)) Header{0, last != nullptr ? last->size : 0, 0, 0};
-    }
-    const std::uint64_t end = AddressOf(block) + std::uint64_t{need};
+    // No free block fits: the heap grows at its end, taking in a free last
+    // block.  A new block's header lies at the heap's end, which may be the
+    // memory's end: the memory grows first, and only then is it written, so
+    // that a growth refused leaves the heap as it was.
+    const bool extend_last = last != nullptr && last->used == 0;
+    const std::uintptr_t start = extend_last ? AddressOf(last) : heap_end;
+    const std::uint64_t end = std::uint64_t{start} + need;
     if (end >= kAddressSpace || !Reach(end)) {
         return nullptr;
     }
+    Header* const block =
+        extend_last ? last : new (At(start)) Header{0, last != nullptr ? last->size : 0, 0, 0};
     block->size = need;
     block->used = 1;
     heap_end = static_cast<std::uintptr_t>(end);

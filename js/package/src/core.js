@@ -63,10 +63,11 @@ function bindOstrand(instance) {
     let areaAddress = 0;
     let areaSize = 0;
     let areaView = null;
-    function allocateOrThrow(size) {
+    function allocateOrThrow(size, caller = "") {
         const address = wasm.allocate(size) >>> 0;
         if (address === 0) {
-            throw new RangeError(`the module's memory cannot grow by ${size} bytes`);
+            const by = caller === "" ? "" : `${caller}: `;
+            throw new RangeError(`${by}the module's memory cannot grow by ${size} bytes`);
         }
         return address;
     }
@@ -108,18 +109,59 @@ function bindOstrand(instance) {
     // Room for the short inputs, which are copied with no test of the area's size.
     area(4096);
 
+    // What a refused argument is, for its message: its type with the article
+    // that reads right, a plain object as an object, and a primitive's
+    // wrapper (Object(1n)) told from the primitive.
+    const WRAPPERS = new Set(["BigInt", "Number", "String", "Boolean", "Symbol"]);
+    function withArticle(word) {
+        return /^[AEIOaeio]/.test(word) ? `an ${word}` : `a ${word}`;
+    }
     function describe(value) {
-        if (value === null) {
-            return "null";
+        if (value === null || value === undefined) {
+            return String(value);
         }
         if (Array.isArray(value)) {
             return "an Array";
         }
-        if (typeof value === "object") {
-            const name = value.constructor && value.constructor.name;
-            return name ? `a ${name}` : "an object";
+        if (typeof value === "bigint") {
+            return "a BigInt";
         }
-        return `a ${typeof value}`;
+        if (typeof value === "object") {
+            const prototype = Object.getPrototypeOf(value);
+            const name = prototype !== null && prototype !== Object.prototype && value.constructor &&
+                         value.constructor.name;
+            if (typeof name !== "string" || name === "" || name === "Object") {
+                return "an object";
+            }
+            return WRAPPERS.has(name) ? `${withArticle(name)} object` : withArticle(name);
+        }
+        return withArticle(typeof value);
+    }
+
+    // A buffer that was transferred, or the module's memory from before it
+    // grew, is detached: it holds no bytes, its typed arrays are empty, and
+    // no view of it can be made.  Only an empty buffer can be one.
+    function isDetached(buffer) {
+        if (buffer.byteLength !== 0) {
+            return false;
+        }
+        try {
+            new Uint8Array(buffer);
+            return false;
+        } catch {
+            return true;
+        }
+    }
+    // What asBytes gives for a detached buffer or a view of one (of which no
+    // Uint8Array can be made), for checkAttached to refuse.
+    const STALE = new Uint8Array(0);
+    const DETACHED_BUFFER = new Uint8Array(0);
+    const DETACHED_VIEW = new Uint8Array(0);
+    function detachedStandIn(buffer, ofView) {
+        if (!isDetached(buffer)) {
+            return null;
+        }
+        return oldBuffers.has(buffer) ? STALE : ofView ? DETACHED_VIEW : DETACHED_BUFFER;
     }
 
     // The bytes of any view of an ArrayBuffer or SharedArrayBuffer, of such a
@@ -129,19 +171,32 @@ function bindOstrand(instance) {
             return value;
         }
         if (ArrayBuffer.isView(value)) {
-            return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+            const buffer = value.buffer;
+            return detachedStandIn(buffer, true) ?? new Uint8Array(buffer, value.byteOffset, value.byteLength);
         }
         if (value instanceof ArrayBuffer ||
             (typeof SharedArrayBuffer !== "undefined" && value instanceof SharedArrayBuffer)) {
-            return new Uint8Array(value);
+            return detachedStandIn(value, false) ?? new Uint8Array(value);
         }
         return null;
     }
 
-    function checkNotStale(view, caller, name) {
-        if (view.byteLength === 0 && oldBuffers.has(view.buffer)) {
+    // Refuses the bytes asBytes gave when their buffer is detached: hashed,
+    // they would be taken for the empty input.
+    function checkAttached(view, caller, name) {
+        if (view.byteLength !== 0) {
+            return;
+        }
+        const standIn =
+            view === STALE || view === DETACHED_BUFFER || view === DETACHED_VIEW ? view
+                                                                                 : detachedStandIn(view.buffer, true);
+        if (standIn === STALE) {
             throw new TypeError(`${caller}: ${name} is a view of the module's memory from before it ` +
                                 "grew; take a fresh one from the buffer's bytes getter");
+        }
+        if (standIn !== null) {
+            const what = standIn === DETACHED_VIEW ? "a view of a detached ArrayBuffer" : "a detached ArrayBuffer";
+            throw new TypeError(`${caller}: ${name} is ${what}, which holds no bytes`);
         }
     }
 
@@ -183,7 +238,7 @@ function bindOstrand(instance) {
             return view.byteOffset;
         }
         if (inputLength === 0) {
-            checkNotStale(view, caller, "input");
+            checkAttached(view, caller, "input");
             return areaAddress;
         }
         if (inputLength > SLICE) {
@@ -431,7 +486,7 @@ function bindOstrand(instance) {
         if (size < 0 || size >= 2 ** 32) {
             throw new RangeError(`allocate: size must be from 0 to 2 ** 32 - 1, not ${size}`);
         }
-        const address = allocateOrThrow(size);
+        const address = allocateOrThrow(size, "allocate");
         // Zeroed like a new Uint8Array: a block may hold an earlier input's bytes.
         refresh();
         bytes.fill(0, address, address + size);
@@ -538,7 +593,7 @@ function bindOstrand(instance) {
                 throw new TypeError("StreamingHash: tail must be a Uint8Array or another view of an " +
                                     `ArrayBuffer, not ${describe(options.tail)}`);
             }
-            checkNotStale(tail, "StreamingHash", "tail");
+            checkAttached(tail, "StreamingHash", "tail");
             const tailLength = Math.min(this.#length, TAIL_SIZE);
             if (tail.byteLength !== tailLength) {
                 throw new RangeError(`StreamingHash: tail must hold the input's last ${tailLength} ` +
@@ -568,7 +623,7 @@ function bindOstrand(instance) {
                 throw new TypeError("StreamingHash.update: chunk must be a Uint8Array or another view " +
                                     `of an ArrayBuffer, not ${describe(chunk)}`);
             }
-            checkNotStale(view, "StreamingHash.update", "chunk");
+            checkAttached(view, "StreamingHash.update", "chunk");
             if (this.#result !== undefined) {
                 throw new Error("StreamingHash.update: the hash is already digested");
             }
@@ -678,7 +733,7 @@ function bindOstrand(instance) {
             throw new TypeError(`${caller}: data must be a Uint8Array or another view of an ` +
                                 `ArrayBuffer, not ${describe(data)}`);
         }
-        checkNotStale(view, caller, "data");
+        checkAttached(view, caller, "data");
         return view;
     }
 
@@ -726,6 +781,40 @@ function bindOstrand(instance) {
     // Up to this many bytes a loop copies faster than set() (measured on x86-64 V8).
     const SHORT_COPY = 8;
 
+    // The keys of a batch from `first` on that lie in the module's memory,
+    // found before the call first does what may grow the memory (which
+    // empties the views the caller gave, though their bytes stay where they
+    // were), and only then: reading a short array's buffer costs as much as
+    // hashing it.  Null when there are none; else a copy of keys whose views
+    // of the module are made anew, by renew(), after each growth.
+    function keysInModule(keys, first, count) {
+        refresh();
+        let places = null;
+        for (let i = first; i < count; i++) {
+            const key = keys[i];
+            if (ArrayBuffer.isView(key) && key.buffer === buffer) {
+                (places ??= []).push(i, key.byteOffset, key.byteLength);
+            }
+        }
+        if (places === null) {
+            return null;
+        }
+        const copy = keys.slice();
+        let seen = buffer;
+        return {
+            keys: copy,
+            renew() {
+                if (seen === buffer) {
+                    return;
+                }
+                seen = buffer;
+                for (let p = 0; p < places.length; p += 3) {
+                    copy[places[p]] = bytes.subarray(places[p + 1], places[p + 1] + places[p + 2]);
+                }
+            },
+        };
+    }
+
     // keys: an Array of inputs, each as the one-key functions take them.
     function hashMany(function_, caller, keys, seed) {
         seed = batchSeed(function_, seed, caller);
@@ -733,6 +822,13 @@ function bindOstrand(instance) {
             throw new TypeError(`${caller}: keys must be an Array, not ${describe(keys)}`);
         }
         const count = keys.length;
+        let inModule;
+        const beforeGrowth = (first) => {
+            if (inModule === undefined) {
+                inModule = keysInModule(keys, first, count);
+                keys = inModule === null ? keys : inModule.keys;
+            }
+        };
         const out = resultArray(function_, count);
         const views = new Array(Math.min(count, GROUP));
         for (let first = 0; first < count;) {
@@ -740,6 +836,9 @@ function bindOstrand(instance) {
             // another.  A key in the module's memory is hashed on its own, in
             // place, since making room for the group may grow the memory.
             refresh();
+            if (inModule) {
+                inModule.renew();
+            }
             let room = 0;
             let end = first;
             let strings = 0;
@@ -760,7 +859,7 @@ function bindOstrand(instance) {
                     size = view.length;
                     // The key's name is made only for the message, not per key.
                     if (size === 0) {
-                        checkNotStale(view, caller, `keys[${end}]`);
+                        checkAttached(view, caller, `keys[${end}]`);
                     } else if (size <= SMALL) {
                         // Its buffer is looked at only if the group's room
                         // grows the memory (below): reading it costs about
@@ -795,9 +894,13 @@ function bindOstrand(instance) {
                 end = first + kept;
             }
             if (end === first) {
+                beforeGrowth(first);
                 single(function_, out, first, keys[first], seed);
                 first++;
                 continue;
+            }
+            if (room > areaSize) {
+                beforeGrowth(first);
             }
             const start = area(room);
             // The offsets go straight into the module's table, from 0.

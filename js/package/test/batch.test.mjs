@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { esm, randomSource } from "./support.mjs";
+import { esm, freshInstance, randomSource } from "./support.mjs";
 
 const random = randomSource(31);
 const SEED = 0x0123456789abcdefn;
@@ -148,6 +148,30 @@ test("keys and data in the module's memory", () => {
     }
 });
 
+test("keys in the module's memory stay valid when the call itself grows the memory", () => {
+    const slice = 8 << 20;
+    // Before, between and after the keys in the module, keys for which the
+    // call takes more memory: a group of 5 MiB, a string with a block of its
+    // own, a key hashed through the streaming state.
+    const growing = [random.bytes(5 << 20), "\u4e2d".repeat(3 << 20), random.bytes(slice + 3)];
+    for (const [name, one, seeded] of FUNCTIONS) {
+        for (const large of growing) {
+            const ostrand = freshInstance();
+            const blocks = [100, 1, 5000].map((size) => {
+                const block = ostrand.allocate(size);
+                block.bytes.set(random.bytes(size));
+                return block;
+            });
+            const [a, b, c] = blocks.map((block) => block.bytes);
+            const keys = [large, a, "x", b, new DataView(c.buffer, c.byteOffset + 7, 900), large, c];
+            const copies = keys.map((k) => (typeof k === "string" ? k : new Uint8Array(k.buffer, k.byteOffset, k.byteLength).slice()));
+            assert.deepEqual(asBigInts(ostrand[`${name}Many`](keys, ...extra(seeded))), expected(one, copies),
+                             `${name}Many, ${typeof large === "string" ? "a long string" : `${large.length} bytes`}`);
+            blocks.forEach((block) => block.free());
+        }
+    }
+});
+
 test("repeated batches leave the memory as the first did", () => {
     const size = () => esm.allocate(0).bytes.buffer.byteLength;
     const run = () => {
@@ -176,7 +200,7 @@ test("arguments they refuse, naming the argument", () => {
         [() => esm.cityHash64ManyFixed(data, 3), "RangeError", /not 3/],
         [() => esm.cityHash64ManyFixed(data, 1.5), "TypeError", /width must be an integer number/],
         [() => esm.cityHash64ManyFixed(data), "TypeError", /width must be/],
-        [() => esm.cityHash64WithSeedManyFixed(data, 8), "TypeError", /seed must be a BigInt, not a undefined/],
+        [() => esm.cityHash64WithSeedManyFixed(data, 8), "TypeError", /seed must be a BigInt, not undefined$/],
         [() => esm.cityHash64ManyOffsets(data, [0, 16]), "TypeError", /offsets must be an Int32Array or a BigInt64Array/],
         [() => esm.cityHash64ManyOffsets(data, new Int32Array(0)), "RangeError", /one more offset than there are keys/],
         [() => esm.cityHash64ManyOffsets(data, new Int32Array([0, 8, 4])), "RangeError", /offsets\[2\] is 4: offsets must not decrease/],

@@ -124,6 +124,76 @@ test("a view of the module's memory from before it grew is refused", () => {
     }
 });
 
+// A buffer, and views of it, after it was transferred: it holds no bytes.
+function detached() {
+    const buffer = new ArrayBuffer(64);
+    const views = [new Uint8Array(buffer, 8, 16), new Uint32Array(buffer), new DataView(buffer, 4)];
+    structuredClone(buffer, { transfer: [buffer] });
+    return { buffer, views };
+}
+
+test("a detached buffer or a view of one is refused wherever bytes are taken, naming the argument", () => {
+    const { buffer, views } = detached();
+    const calls = [
+        ["cityHash32", "input", (x) => esm.cityHash32(x)],
+        ["cityHash64", "input", (x) => esm.cityHash64(x)],
+        ["cityHash64WithSeed", "input", (x) => esm.cityHash64WithSeed(x, 1n)],
+        ["cityHash64WithSeeds", "input", (x) => esm.cityHash64WithSeeds(x, 1n, 2n)],
+        ["cityHash128", "input", (x) => esm.cityHash128(x)],
+        ["cityHash128WithSeed", "input", (x) => esm.cityHash128WithSeed(x, 1n)],
+        ["cityHash64Many", "keys\\[2\\]", (x) => esm.cityHash64Many(["a", DATA, x])],
+        ["cityHash128ManyFixed", "data", (x) => esm.cityHash128ManyFixed(x, 1)],
+        ["cityHash32ManyOffsets", "data", (x) => esm.cityHash32ManyOffsets(x, new Int32Array([0]))],
+        ["StreamingHash", "tail", (x) => new esm.StreamingHash({ bits: 64, length: 0, tail: x })],
+        ["StreamingHash.update", "chunk", (x) => {
+            const data = DATA.subarray(0, 300);
+            new esm.StreamingHash({ bits: 128, length: 300, tail: data.subarray(-256) }).update(x);
+        }],
+    ];
+    for (const [caller, name, call] of calls) {
+        assert.throws(() => call(buffer), {
+            name: "TypeError",
+            message: new RegExp(`^${caller}: ${name} is a detached ArrayBuffer, which holds no bytes$`),
+        }, `${caller}, an ArrayBuffer`);
+        for (const view of views) {
+            assert.throws(() => call(view), {
+                name: "TypeError",
+                message: new RegExp(`^${caller}: ${name} is a view of a detached ArrayBuffer, which holds no bytes$`),
+            }, `${caller}, a ${view.constructor.name}`);
+        }
+    }
+    // Empty views and buffers that are not detached are the empty input.
+    const empty = esm.cityHash64(new Uint8Array(0));
+    for (const input of [new ArrayBuffer(0), new Uint8Array(new ArrayBuffer(8), 8), new DataView(new ArrayBuffer(0))]) {
+        assert.equal(esm.cityHash64(input), empty);
+    }
+});
+
+test("messages name what was given with the article that reads right", () => {
+    class Key {}
+    const cases = [
+        [() => esm.cityHash64WithSeed(DATA, undefined), "seed must be a BigInt, not undefined"],
+        [() => esm.cityHash64WithSeed(DATA, Object(1n)), "seed must be a BigInt, not a BigInt object"],
+        [() => esm.cityHash64WithSeed(DATA, new Int32Array(2)), "seed must be a BigInt, not an Int32Array"],
+        [() => esm.cityHash64WithSeed(DATA, 1), "seed must be a BigInt, not a number"],
+        [() => esm.cityHash64({}), "or a string, not an object"],
+        [() => esm.cityHash64(Object.create(null)), "or a string, not an object"],
+        [() => esm.cityHash64(Object("abc")), "or a string, not a String object"],
+        [() => esm.cityHash64(new Map()), "or a string, not a Map"],
+        [() => esm.cityHash64(new Key()), "or a string, not a Key"],
+        [() => esm.cityHash64(new Error("e")), "or a string, not an Error"],
+        [() => esm.cityHash64([1]), "or a string, not an Array"],
+        [() => esm.cityHash64(() => 0), "or a string, not a function"],
+        [() => esm.cityHash64(Symbol("s")), "or a string, not a symbol"],
+        [() => esm.cityHash64(true), "or a string, not a boolean"],
+        [() => esm.allocate(8n), "size must be an integer number, not a BigInt"],
+        [() => esm.allocate(Object(8)), "size must be an integer number, not a Number object"],
+    ];
+    for (const [call, text] of cases) {
+        assert.throws(call, (error) => error instanceof TypeError && error.message.endsWith(text), text);
+    }
+});
+
 const ONE_ARGUMENT = ["cityHash32", "cityHash64", "cityHash128"];
 
 test("inputs that are no bytes or string are refused, naming the argument", () => {
@@ -156,7 +226,7 @@ test("seeds of the wrong type or out of range are refused, naming the argument",
     const cases = [
         [() => esm.cityHash64WithSeed(DATA, 1), "TypeError", /^cityHash64WithSeed: seed must be a BigInt, not a number/],
         [() => esm.cityHash64WithSeed(DATA, "1"), "TypeError", /seed must be a BigInt/],
-        [() => esm.cityHash64WithSeed(DATA), "TypeError", /seed must be a BigInt, not a undefined|seed must be a BigInt/],
+        [() => esm.cityHash64WithSeed(DATA), "TypeError", /seed must be a BigInt, not undefined$/],
         [() => esm.cityHash64WithSeed(DATA, -1n), "RangeError", /^cityHash64WithSeed: seed must be from 0n/],
         [() => esm.cityHash64WithSeed(DATA, 1n << 64n), "RangeError", /seed must be from 0n to 2n \*\* 64n - 1n, not 18446744073709551616$/],
         [() => esm.cityHash64WithSeeds(DATA, 1n, null), "TypeError", /^cityHash64WithSeeds: seed1 must be a BigInt, not null/],

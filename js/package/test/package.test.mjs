@@ -126,3 +126,18 @@ console.log(cityHash64("hello").toString(16), toHex(cityHash128(new Uint8Array(3
         assert.equal(execFileSync(process.execPath, [file], { cwd: work, encoding: "utf8" }), expected, file);
     }
 });
+
+// The installed README's examples: each js block that a text block follows is
+// run in the project above (as CommonJS where it requires the package) and
+// prints that block.
+test("the README's examples print what they say", () => {
+    const readme = readFileSync(join(work, "node_modules", "ostrand", "README.md"), "utf8");
+    const examples = [...readme.matchAll(/```js\n([\s\S]*?)```\n\n```text\n([\s\S]*?)```/g)];
+    assert.ok(examples.length >= 6, "the README shows its examples' output");
+    examples.forEach(([, code, output], i) => {
+        const file = `readme-${i}.${code.includes('require("ostrand")') ? "cjs" : "mjs"}`;
+        writeFileSync(join(work, file), code);
+        assert.equal(execFileSync(process.execPath, [file], { cwd: work, encoding: "utf8" }), output,
+                     `example ${i + 1}:\n${code}`);
+    });
+});

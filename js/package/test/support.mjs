@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the package's tests share: the package from the build tree through
-// both entry points, the vector file with its test buffer, a seeded random
-// source, and the C library's results through hash_cli.
+// both entry points and on fresh instances, the vector file with its test
+// buffer, a seeded random source, and the C library's results through
+// hash_cli.
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -17,6 +18,14 @@ if (!packageDir) {
 }
 export const esm = await import(pathToFileURL(join(packageDir, "index.mjs")).href);
 export const cjs = createRequire(import.meta.url)(join(packageDir, "index.cjs"));
+const { bindModule } = await import(pathToFileURL(join(packageDir, "bind.mjs")).href);
+const compiled = new WebAssembly.Module(readFileSync(join(packageDir, "ostrand.wasm")));
+
+// The package's functions over an instance of its own, whose memory no
+// earlier test has grown: for what happens from the first call on.
+export function freshInstance() {
+    return bindModule(compiled);
+}
 
 export const MASK64 = (1n << 64n) - 1n;
 
