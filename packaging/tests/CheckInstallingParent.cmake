@@ -8,7 +8,7 @@ unset(ENV{LD_LIBRARY_PATH})
 set(build "${WORK_DIR}/installing-parent")
 set(prefix "${WORK_DIR}/installing-parent-prefix")
 configure_consumer("${CMAKE_CURRENT_LIST_DIR}/installing-parent" "${build}"
-    "-DOSTRAND_SOURCE_DIR=${OSTRAND_SOURCE_DIR}" -DOSTRAND_INSTALL=ON)
+    "-DOSTRAND_SOURCE_DIR=${OSTRAND_SOURCE_DIR}" -DOSTRAND_INSTALL=ON "-DCMAKE_INSTALL_LIBDIR=${LIBDIR}")
 run_checked("building the parent project" ${CMAKE_COMMAND} --build "${build}" -j 2)
 file(REMOVE_RECURSE "${prefix}")
 run_checked("cmake --install" ${CMAKE_COMMAND} --install "${build}" --prefix "${prefix}")

@@ -26,13 +26,16 @@ fi
 
 # The source as a release tarball holds it: the tracked files, or without git
 # everything outside the build folder.
+copy_source() { # copy_source FOLDER
+    mkdir -p "$1"
+    if git rev-parse --git-dir >/dev/null 2>&1; then
+        git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$1"
+    else
+        tar --exclude=./build -cf - . | tar -xf - -C "$1"
+    fi
+}
 rm -rf "$work"
-mkdir -p "$source_copy"
-if git rev-parse --git-dir >/dev/null 2>&1; then
-    git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$source_copy"
-else
-    tar --exclude=./build -cf - . | tar -xf - -C "$source_copy"
-fi
+copy_source "$source_copy"
 
 start=$SECONDS
 (cd "$source_copy" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b)
@@ -42,6 +45,38 @@ changes=("$work"/ostrand_"$version"_*.changes)
 start=$SECONDS
 lintian --fail-on error,warning --display-level '>=warning' "${changes[@]}"
 echo "debian: lintian passed in $((SECONDS - start)) s"
+
+# The packages cross-built for i386 as a distribution's cross builders make
+# them, without the tests: the manual page comes from an ostrandsum built for
+# this machine, and the Python module, which needs the host's interpreter, is
+# left out by the cross profile.
+cross_work=$work/cross
+start=$SECONDS
+copy_source "$cross_work/ostrand-$version"
+if ! (cd "$cross_work/ostrand-$version" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
+        dpkg-buildpackage -us -uc -ai386 -Pnocheck,cross -d -b) >"$cross_work/build.log" 2>&1; then
+    tail -n 40 "$cross_work/build.log" >&2
+    echo "debian stage: the cross build for i386 failed ($cross_work/build.log)" >&2
+    exit 1
+fi
+for p in libostrand1 libostrand-dev ostrandsum; do
+    if [ "$(dpkg-deb -f "$cross_work/${p}_${version}_i386.deb" Architecture)" != i386 ]; then
+        echo "debian stage: the cross build made no i386 package $p" >&2
+        exit 1
+    fi
+done
+cross_files=$(dpkg-deb -c "$cross_work/ostrandsum_${version}_i386.deb")
+if ! grep -q '/usr/share/man/man1/ostrandsum\.1\.gz$' <<<"$cross_files"; then
+    echo "debian stage: the cross-built ostrandsum has no manual page" >&2
+    exit 1
+fi
+dpkg-deb -x "$cross_work/libostrand1_${version}_i386.deb" "$cross_work/libostrand1"
+if ! readelf -h "$cross_work"/libostrand1/usr/lib/i386-linux-gnu/libOstrand.so.1 | grep -q 'Machine: *Intel 80386'; then
+    echo "debian stage: the cross-built libOstrand.so.1 is not a 32-bit x86 library" >&2
+    exit 1
+fi
+lintian --fail-on error,warning --display-level '>=warning' "$cross_work/ostrand_${version}_i386.changes"
+echo "debian: packages cross-built for i386 in $((SECONDS - start)) s"
 
 # What an earlier, interrupted run left installed goes first.
 installed=()
