@@ -32,7 +32,7 @@ install(TARGETS ${OSTRAND_INSTALLED_LIBRARIES} ostrand_cityhash_interface
         NAMELINK_COMPONENT development
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
 install(FILES ${OSTRAND_PUBLIC_HEADERS}
-    DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" COMPONENT development)
+    DESTINATION "${OSTRAND_INSTALL_INCLUDEDIR}" COMPONENT development)
 if(WIN32)
     # At the root of the ZIP, beside CALLING.txt, where Windows users look.
     install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt
@@ -82,7 +82,7 @@ else()
     set(OSTRAND_PC_PREFIX "@OSTRAND_PC_INSTALL_PREFIX@")
 endif()
 ostrand_pc_path(OSTRAND_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
-ostrand_pc_path(OSTRAND_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+ostrand_pc_path(OSTRAND_PC_INCLUDEDIR "${OSTRAND_INSTALL_INCLUDEDIR}")
 # What the static library's link interface carries (hash/CMakeLists.txt).
 set(OSTRAND_PC_STATIC_LIBS "")
 set(OSTRAND_PC_STATIC_CFLAGS "")

@@ -12,8 +12,8 @@ set(lib "${PREFIX}/${LIBDIR}")
 set(missing "")
 foreach(file IN ITEMS
         "${lib}/${LIBRARY_FILE}" "${lib}/${SONAME_FILE}" "${lib}/${LINKER_FILE}" "${lib}/${STATIC_FILE}"
-        "${PREFIX}/${INCLUDEDIR}/CityHash.h" "${PREFIX}/${INCLUDEDIR}/CityHash.hpp"
-        "${PREFIX}/${INCLUDEDIR}/OstrandVersion.h"
+        "${PREFIX}/${HEADERS_DIR}/CityHash.h" "${PREFIX}/${HEADERS_DIR}/CityHash.hpp"
+        "${PREFIX}/${HEADERS_DIR}/CityHashBatch.h" "${PREFIX}/${HEADERS_DIR}/OstrandVersion.h"
         "${lib}/cmake/Ostrand/OstrandConfig.cmake" "${lib}/cmake/Ostrand/OstrandConfigVersion.cmake"
         "${lib}/cmake/Ostrand/OstrandTargets.cmake" "${lib}/pkgconfig/ostrand.pc"
         "${lib}/pkgconfig/ostrand-static.pc" "${PREFIX}/share/doc/ostrand/LICENSE")
@@ -23,6 +23,14 @@ foreach(file IN ITEMS
 endforeach()
 if(missing)
     message(FATAL_ERROR "not installed: ${missing}")
+endif()
+# The headers' generic names stay out of the include folder itself, where
+# another package's header of the same name would clash.
+if(NOT HEADERS_DIR STREQUAL INCLUDEDIR)
+    file(GLOB clashing RELATIVE "${PREFIX}/${INCLUDEDIR}" "${PREFIX}/${INCLUDEDIR}/*.h*")
+    if(clashing)
+        message(FATAL_ERROR "headers at the top of ${PREFIX}/${INCLUDEDIR}: ${clashing}")
+    endif()
 endif()
 foreach(link IN ITEMS "${SONAME_FILE}" "${LINKER_FILE}")
     if(NOT IS_SYMLINK "${lib}/${link}")
