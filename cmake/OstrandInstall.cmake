@@ -31,6 +31,14 @@ install(TARGETS ${OSTRAND_INSTALLED_LIBRARIES} ostrand_cityhash_interface
     LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime
         NAMELINK_COMPONENT development
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
+# libOstrandStatic.a, the static library's name before it was libOstrand.a,
+# which ostrand-static.pc and existing link lines name.
+if(OSTRAND_BUILD_STATIC AND NOT WIN32)
+    file(CREATE_LINK "${CMAKE_STATIC_LIBRARY_PREFIX}Ostrand${CMAKE_STATIC_LIBRARY_SUFFIX}"
+        "${PROJECT_BINARY_DIR}/libOstrandStatic.a" SYMBOLIC)
+    install(FILES "${PROJECT_BINARY_DIR}/libOstrandStatic.a"
+        DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
+endif()
 install(FILES ${OSTRAND_PUBLIC_HEADERS}
     DESTINATION "${OSTRAND_INSTALL_INCLUDEDIR}" COMPONENT development)
 if(WIN32)
@@ -104,10 +112,20 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
 else()
     set(OSTRAND_PC_DESTINATION "\${OSTRAND_PC_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 endif()
+# A build of the static library alone gives it under the name ostrand as
+# well, so that users name one package whichever kind is installed.
+if(NOT OSTRAND_BUILD_SHARED)
+    list(APPEND OSTRAND_PC_FILES ostrand)
+    set(OSTRAND_PC_SOURCE_ostrand ostrand-static)
+endif()
 foreach(pc IN LISTS OSTRAND_PC_FILES)
+    set(source "${pc}")
+    if(OSTRAND_PC_SOURCE_${pc})
+        set(source "${OSTRAND_PC_SOURCE_${pc}}")
+    endif()
     # Configured once more by the install step, with its prefix, straight
     # into its place (the build tree is shared by installs to other prefixes).
-    configure_file("${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in" "${PROJECT_BINARY_DIR}/${pc}.pc.in" @ONLY)
+    configure_file("${CMAKE_CURRENT_LIST_DIR}/${source}.pc.in" "${PROJECT_BINARY_DIR}/${pc}.pc.in" @ONLY)
     install(CODE "get_filename_component(OSTRAND_PC_INSTALL_PREFIX \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
         set(pc_file \"\$ENV{DESTDIR}${OSTRAND_PC_DESTINATION}/${pc}.pc\")
         message(STATUS \"Installing: \${pc_file}\")

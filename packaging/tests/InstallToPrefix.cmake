@@ -24,6 +24,12 @@ endforeach()
 if(missing)
     message(FATAL_ERROR "not installed: ${missing}")
 endif()
+# The exported link interface names what users link, without the build-only
+# parts that would be left as empty entries.
+file(READ "${lib}/cmake/Ostrand/OstrandTargets.cmake" targets)
+if(targets MATCHES "LINK_ONLY:>")
+    message(FATAL_ERROR "OstrandTargets.cmake holds an empty $<LINK_ONLY:> entry")
+endif()
 # The headers' generic names stay out of the include folder itself, where
 # another package's header of the same name would clash.
 if(NOT HEADERS_DIR STREQUAL INCLUDEDIR)
