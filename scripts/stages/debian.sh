@@ -116,6 +116,12 @@ cc -std=c99 -Wall -Wextra -Werror "$consumer" -o shared $(pkg-config --cflags --
 cc -std=c99 -Wall -Wextra -Werror "$consumer" -o static $(pkg-config --cflags --libs ostrand-static)
 check "a C program on libOstrand.so.1 (pkg-config)" "$expected" "$(./shared)"
 check "a C program on libOstrandStatic.a (pkg-config)" "$expected" "$(./static)"
+# The system's folders stay off the command line, the headers' own does not.
+check "ostrand.pc's flags" "-I/usr/include/ostrand -DOSTRAND_SHARED -lOstrand" \
+    "$(pkg-config --cflags --libs ostrand | sed 's/ *$//')"
+# shellcheck disable=SC2046
+cc -static -std=c99 -Wall -Wextra -Werror "$consumer" -o fully-static $(pkg-config --static --cflags --libs ostrand)
+check "a fully static C program on libOstrand.a (pkg-config --static)" "$expected" "$(./fully-static)"
 mkdir app
 cp "$consumer" app/consumer.c
 cat > app/CMakeLists.txt <<'CMAKE'
@@ -134,6 +140,8 @@ if ! objdump -p app/build/app | grep -q 'NEEDED *libOstrand\.so\.1$'; then
 fi
 check "the Python module" "0x9ae16a3b2f90404f $version /usr/lib/python3/dist-packages/ostrand/__init__.py" \
     "$(env -u PYTHONPATH /usr/bin/python3 -c 'import ostrand; print(hex(ostrand.city_hash64(b"")), ostrand.__version__, ostrand.__file__)')"
+check "the Python module's metadata" "$version" \
+    "$(env -u PYTHONPATH /usr/bin/python3 -c 'import importlib.metadata as m; print(m.version("ostrand"))')"
 
 cd "$OLDPWD"
 dpkg --purge "${packages[@]}"
