@@ -40,6 +40,16 @@ copy_source "$source_copy"
 start=$SECONDS
 (cd "$source_copy" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b)
 echo "debian: packages built and tested in $((SECONDS - start)) s"
+# What the build left in the tree is all ignored by git (.gitignore).
+if git rev-parse --git-dir >/dev/null 2>&1; then
+    left=$(cd "$source_copy" && git init -q . && git add -A &&
+        git ls-files | grep -vxF -f <(git -C "$OLDPWD" ls-files) || true)
+    rm -rf "$source_copy/.git"
+    if [ -n "$left" ]; then
+        printf 'debian stage: the build left files that .gitignore does not cover:\n%s\n' "$left" >&2
+        exit 1
+    fi
+fi
 changes=("$work"/ostrand_"$version"_*.changes)
 
 start=$SECONDS
