@@ -31,8 +31,16 @@ install(TARGETS ${OSTRAND_INSTALLED_LIBRARIES} ostrand_cityhash_interface
     LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime
         NAMELINK_COMPONENT development
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
+# libOstrandStatic.a, the static library's name before it was libOstrand.a,
+# which ostrand-static.pc and existing link lines name.
+if(OSTRAND_BUILD_STATIC AND NOT WIN32)
+    file(CREATE_LINK "${CMAKE_STATIC_LIBRARY_PREFIX}Ostrand${CMAKE_STATIC_LIBRARY_SUFFIX}"
+        "${PROJECT_BINARY_DIR}/libOstrandStatic.a" SYMBOLIC)
+    install(FILES "${PROJECT_BINARY_DIR}/libOstrandStatic.a"
+        DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
+endif()
 install(FILES ${OSTRAND_PUBLIC_HEADERS}
-    DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" COMPONENT development)
+    DESTINATION "${OSTRAND_INSTALL_INCLUDEDIR}" COMPONENT development)
 if(WIN32)
     # At the root of the ZIP, beside CALLING.txt, where Windows users look.
     install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt
@@ -62,8 +70,11 @@ install(FILES "${PROJECT_BINARY_DIR}/OstrandConfig.cmake"
     "${PROJECT_BINARY_DIR}/OstrandConfigVersion.cmake"
     DESTINATION "${OSTRAND_CMAKE_PACKAGE_DIR}" COMPONENT development)
 
-# ostrand.pc finds the prefix from its own place, so the installed tree can
-# be moved (and installed with cmake --install --prefix).
+# ostrand.pc names the prefix it is installed into, as the install step sees
+# it (cmake --install --prefix included): pkgconf then recognises the
+# system's folders in it (-L/usr/lib/...) and leaves them off the link line,
+# where they would come before a user's own.  A Windows ZIP, unpacked
+# anywhere, finds the prefix from the file's own place instead.
 function(ostrand_pc_path out dir)
     if(IS_ABSOLUTE "${dir}")
         set(${out} "${dir}" PARENT_SCOPE)
@@ -74,8 +85,13 @@ endfunction()
 file(RELATIVE_PATH OSTRAND_PC_PREFIX_FROM_PCFILEDIR
     "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMAKE_INSTALL_PREFIX}")
 string(REGEX REPLACE "/$" "" OSTRAND_PC_PREFIX_FROM_PCFILEDIR "${OSTRAND_PC_PREFIX_FROM_PCFILEDIR}")
+if(WIN32)
+    set(OSTRAND_PC_PREFIX "\${pcfiledir}/${OSTRAND_PC_PREFIX_FROM_PCFILEDIR}")
+else()
+    set(OSTRAND_PC_PREFIX "@OSTRAND_PC_INSTALL_PREFIX@")
+endif()
 ostrand_pc_path(OSTRAND_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
-ostrand_pc_path(OSTRAND_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+ostrand_pc_path(OSTRAND_PC_INCLUDEDIR "${OSTRAND_INSTALL_INCLUDEDIR}")
 # What the static library's link interface carries (hash/CMakeLists.txt).
 set(OSTRAND_PC_STATIC_LIBS "")
 set(OSTRAND_PC_STATIC_CFLAGS "")
@@ -92,10 +108,32 @@ endif()
 if(OSTRAND_BUILD_STATIC)
     list(APPEND OSTRAND_PC_FILES ostrand-static)
 endif()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(OSTRAND_PC_DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+else()
+    set(OSTRAND_PC_DESTINATION "\${OSTRAND_PC_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+endif()
+# A build of the static library alone gives it under the name ostrand as
+# well, so that users name one package whichever kind is installed.
+if(NOT OSTRAND_BUILD_SHARED)
+    list(APPEND OSTRAND_PC_FILES ostrand)
+    set(OSTRAND_PC_SOURCE_ostrand ostrand-static)
+endif()
 foreach(pc IN LISTS OSTRAND_PC_FILES)
-    configure_file("${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in" "${PROJECT_BINARY_DIR}/${pc}.pc" @ONLY)
-    install(FILES "${PROJECT_BINARY_DIR}/${pc}.pc"
-        DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT development)
+    set(source "${pc}")
+    if(OSTRAND_PC_SOURCE_${pc})
+        set(source "${OSTRAND_PC_SOURCE_${pc}}")
+    endif()
+    # Configured once more by the install step, with its prefix, straight
+    # into its place (the build tree is shared by installs to other prefixes).
+    configure_file("${CMAKE_CURRENT_LIST_DIR}/${source}.pc.in" "${PROJECT_BINARY_DIR}/${pc}.pc.in" @ONLY)
+    install(CODE "get_filename_component(OSTRAND_PC_INSTALL_PREFIX \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+        set(pc_file \"\$ENV{DESTDIR}${OSTRAND_PC_DESTINATION}/${pc}.pc\")
+        message(STATUS \"Installing: \${pc_file}\")
+        configure_file(\"${PROJECT_BINARY_DIR}/${pc}.pc.in\" \"\${pc_file}\" @ONLY
+            FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+        list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${pc_file}\")"
+        COMPONENT development)
 endforeach()
 
 # The harness programs.  Only hashbench-library needs a run path: the library

@@ -108,10 +108,18 @@ CITY_ALWAYS_INLINE std::uint32_t Mur(std::uint32_t a, std::uint32_t h) {
     return Rotate32(h ^ Mix32(a), 19) * 5 + kMurAdd;
 }
 
+// The low 32 bits of a length or an index.  The argument widens to 64 bits
+// first, so that the cast narrows on every target, also where size_t is
+// 32 bits wide and a cast of it to 32 bits would be one to its own type.
+CITY_ALWAYS_INLINE std::uint32_t Low32(std::uint64_t v) {
+    return static_cast<std::uint32_t>(v);
+}
+
 // 2 * len in the width of the length (it wraps on a 32-bit build), widened,
 // plus k2: the multiplier of every short path of the 64-bit family.
 CITY_ALWAYS_INLINE std::uint64_t LengthMultiplier(std::size_t len) {
-    return k2 + static_cast<std::uint64_t>(len * 2);
+    const std::uint64_t twice = len * 2;
+    return k2 + twice;
 }
 
 } // namespace city

@@ -98,9 +98,14 @@ def _is_inside(folder, path):
 
 
 def license_file():
-    """The licence, for the wheel's metadata: the sdist's own, else the checkout's."""
+    """The licence, for the wheel's metadata, in this folder: the sdist's own,
+    else a copy of the checkout's, since setuptools leaves out of the wheel a
+    licence file outside the package's folder."""
     own = HERE / "LICENSE"
-    return "LICENSE" if own.is_file() else os.path.relpath(ROOT / "LICENSE", HERE)
+    checkout = ROOT / "LICENSE"
+    if ROOT == HERE.parent and (not own.is_file() or own.read_bytes() != checkout.read_bytes()):
+        shutil.copyfile(checkout, own)
+    return "LICENSE"
 
 
 if __name__ == "__main__":

@@ -28,6 +28,9 @@ packages+=(python3-pandas python3-dask python3-distributed)
 
 # The Debian packages: their build and lintian.
 packages+=(dpkg-dev debhelper dh-python lintian man-db)
+# Their cross build for i386: the host's run-time libraries, whose symbols
+# dpkg-shlibdeps reads for the packages' dependencies.
+i386_packages+=(libc6:i386 libgcc-s1:i386 libstdc++6:i386)
 # The type stubs' checkers: Debian's mypy, and pyright from the npm registry
 # (through nodejs's npm) at the version the stub tests were written against.
 packages+=(python3-mypy nodejs)

@@ -52,11 +52,11 @@ CITY_OWN_ROUTINE std::uint32_t Hash32Len0to4(const char* s, std::size_t len) {
         b = b * c1 + v;
         c ^= b;
     }
-    return fmix(Mur(b, Mur(static_cast<std::uint32_t>(len), c)));
+    return fmix(Mur(b, Mur(Low32(len), c)));
 }
 
 CITY_OWN_ROUTINE std::uint32_t Hash32Len5to12(const char* s, std::size_t len) {
-    const auto len32 = static_cast<std::uint32_t>(len);
+    const auto len32 = Low32(len);
     const std::uint32_t a = len32 + Fetch32(s);
     const std::uint32_t b = len32 * 5 + Fetch32(s + len - 4);
     const std::uint32_t c = 9 + Fetch32(s + ((len >> 1) & 4));
@@ -71,7 +71,7 @@ CITY_OWN_ROUTINE std::uint32_t Hash32Len13to24(const char* s, std::size_t len) {
     const std::uint32_t d = Fetch32(s + (len >> 1));
     const std::uint32_t e = Fetch32(s);
     const std::uint32_t f = Fetch32(s + len - 4);
-    const auto h = static_cast<std::uint32_t>(len);
+    const auto h = Low32(len);
     return fmix(Mur(f, Mur(e, Mur(d, Mur(c, Mur(b, Mur(a, h)))))));
 }
 
@@ -140,8 +140,7 @@ CITY_OWN_ROUTINE std::uint64_t HashLen0to16(const char* s, std::size_t len) {
         const std::uint8_t c = static_cast<std::uint8_t>(s[len - 1]);
         const std::uint32_t y =
             static_cast<std::uint32_t>(a) + (static_cast<std::uint32_t>(b) << 8);
-        const std::uint32_t z =
-            static_cast<std::uint32_t>(len) + (static_cast<std::uint32_t>(c) << 2);
+        const std::uint32_t z = Low32(len) + (static_cast<std::uint32_t>(c) << 2);
         return ShiftMix((y * k2) ^ (z * k0)) * k2;
     }
     return k2;
@@ -250,7 +249,7 @@ CITY_OWN_ROUTINE OSTRAND_API uint32_t OSTRAND_CALL CityHash32(const char* s, siz
     }
 
     // Lengths of 2^32 and more enter the arithmetic truncated; the block count keeps full width.
-    const auto len32 = static_cast<std::uint32_t>(len);
+    const auto len32 = Low32(len);
     std::uint32_t h = len32;
     std::uint32_t g = c1 * len32;
     std::uint32_t f = g;

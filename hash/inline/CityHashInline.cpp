@@ -22,6 +22,7 @@ namespace {
 using city::fmix;
 using city::k2;
 using city::LengthMultiplier;
+using city::Low32;
 using city::Mur;
 
 // ---------------------------------------------------------------------------
@@ -59,7 +60,7 @@ CITY_ALWAYS_INLINE uint64_t HashLen0to16(const char* s, size_t len) {
         const uint32_t b = static_cast<unsigned char>(s[len >> 1]);
         const uint32_t c = static_cast<unsigned char>(s[len - 1]);
         const uint32_t y = a + (b << 8);
-        const uint32_t z = static_cast<uint32_t>(len) + (c << 2);
+        const uint32_t z = Low32(len) + (c << 2);
         return ShiftMix((uint64_t{y} * k2) ^ (uint64_t{z} * k0)) * k2;
     }
     return k2;
@@ -141,7 +142,7 @@ extern "C" {
 // With a 64-bit length, lengths of 2^32 and more enter the 32-bit arithmetic
 // modulo 2^32, while the block count uses the full width so every byte is hashed.
 CITY_OWN_ROUTINE uint32_t OSTRAND_CALL CityHash32(const char* s, size_t len) {
-    const uint32_t len32 = static_cast<uint32_t>(len);
+    const uint32_t len32 = Low32(len);
     if (len <= 4) {
         uint32_t b = 0;
         uint32_t c = 9;

@@ -20,6 +20,7 @@ namespace {
 using city::Fetch32;
 using city::Fetch64;
 using city::fmix;
+using city::Low32;
 using city::Rotate;
 using city::Rotate32;
 using city::ShiftMix;
@@ -117,8 +118,7 @@ CITY_ALWAYS_INLINE std::uint64_t HashLen0to16(const char* s, std::size_t len) {
         const auto c = static_cast<std::uint8_t>(s[len - 1]);
         const std::uint32_t y =
             static_cast<std::uint32_t>(a) + (static_cast<std::uint32_t>(b) << 8);
-        const std::uint32_t z =
-            static_cast<std::uint32_t>(len) + (static_cast<std::uint32_t>(c) << 2);
+        const std::uint32_t z = Low32(len) + (static_cast<std::uint32_t>(c) << 2);
         return Mul64(ShiftMix(Mul64(y, k2) ^ Mul64(z, k0)), k2);
     }
     return k2;
@@ -216,7 +216,7 @@ CITY_OWN_ROUTINE std::uint32_t Hash32Len0to4(const char* s, std::size_t len) {
         b = b * c1 + static_cast<std::uint32_t>(v);
         c ^= b;
     }
-    return fmix(Mur(b, Mur(static_cast<std::uint32_t>(len), c)));
+    return fmix(Mur(b, Mur(Low32(len), c)));
 }
 
 CITY_OWN_ROUTINE Uint128 CityMurmur(const char* s, std::size_t len, Uint128 seed) {
@@ -261,14 +261,14 @@ CITY_OWN_ROUTINE std::uint32_t OSTRAND_CALL CityHash32(const char* s, std::size_
         return Hash32Len0to4(s, len);
     }
     if (len <= 12) {
-        return Hash32Len5to12(s, static_cast<std::uint32_t>(len));
+        return Hash32Len5to12(s, Low32(len));
     }
     if (len <= 24) {
-        return Hash32Len13to24(s, static_cast<std::uint32_t>(len));
+        return Hash32Len13to24(s, Low32(len));
     }
 
     // A length of 2^32 or more enters the words truncated; the block count keeps full width.
-    const auto len32 = static_cast<std::uint32_t>(len);
+    const auto len32 = Low32(len);
     std::uint32_t h = len32;
     std::uint32_t g = c1 * len32;
     std::uint32_t f = g;

@@ -18,8 +18,9 @@ foreach(kind IN ITEMS Shared Static)
         set(expected "${EXPECTED_C_LINE}")
     else()
         set(options -DBUILD_SHARED_LIBS=OFF -DOSTRAND_NAMESPACE=ostrand_test_)
-        set(present "${LIBDIR}/${STATIC_FILE}" "${LIBDIR}/pkgconfig/ostrand-static.pc")
-        set(absent "${LIBDIR}/${SONAME_FILE}" "${LIBDIR}/${LINKER_FILE}" "${LIBDIR}/pkgconfig/ostrand.pc")
+        set(present "${LIBDIR}/${STATIC_FILE}" "${LIBDIR}/pkgconfig/ostrand-static.pc"
+            "${LIBDIR}/pkgconfig/ostrand.pc")
+        set(absent "${LIBDIR}/${SONAME_FILE}" "${LIBDIR}/${LINKER_FILE}")
         set(expected "Ostrand: 9ae16a3b2f90404f 99929334 3df09dfc64c09a2b, other copy: 21")
     endif()
     configure_consumer("${OSTRAND_SOURCE_DIR}" "${build}" ${options} "-DCMAKE_INSTALL_LIBDIR=${LIBDIR}"

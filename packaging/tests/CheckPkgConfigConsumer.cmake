@@ -2,8 +2,9 @@
 # Compiles the C consumer with the flags that pkg-config gives from the
 # installed prefix, and checks what it prints, started without any help to
 # the loader: through ostrand.pc with the library's directory as run path,
-# and through ostrand-static.pc, which needs no library at run time; and the
-# batch functions through ostrand-batch.pc.
+# through ostrand-static.pc, which needs no library at run time, and fully
+# static through ostrand.pc --static, which takes libOstrand.a beside the
+# shared library; and the batch functions through ostrand-batch.pc.
 include("${CMAKE_CURRENT_LIST_DIR}/ConsumerSupport.cmake")
 unset(ENV{LD_LIBRARY_PATH})
 
@@ -61,3 +62,16 @@ run_checked("compiling with ostrand-batch's flags (${flags})"
     "${CXX_COMPILER}" ${cxx_flags} -std=c++17 -pedantic -Wall -Wextra -Werror
     "${CMAKE_CURRENT_LIST_DIR}/batch_consumer.cpp" -o "${program}" ${flags} "-Wl,-rpath,${libdir}")
 expect_output("${EXPECTED_BATCH_LINE}" "${program}")
+
+# cc -static with ostrand.pc, as with any library whose archive lies beside
+# its shared object (a sanitized build has no static run-time to link).
+if(NOT C_FLAGS MATCHES "-fsanitize=")
+    execute_process(COMMAND "${PKG_CONFIG}" --static --cflags --libs ostrand OUTPUT_VARIABLE flags
+        OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    set(program "${WORK_DIR}/pkg-config-consumer-fully-static")
+    run_checked("linking -static with ostrand.pc's flags (${flags})"
+        "${C_COMPILER}" ${c_flags} -static -std=c99 -pedantic -Wall -Wextra -Werror
+        "${CMAKE_CURRENT_LIST_DIR}/consumer.c" -o "${program}" ${flags})
+    expect_output("${EXPECTED_C_LINE}" "${program}")
+endif()

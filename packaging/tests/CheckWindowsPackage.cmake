@@ -5,7 +5,9 @@
 #     (lines "  $ <command>"; a program <name>.exe starts through the emulator,
 #     and the indented lines after it are what it must print);
 #   - the version resources, PE time stamps and exception-handler marking of
-#     every program and DLL (binary_check.py pe-package);
+#     every program and DLL (binary_check.py pe-package), which are stripped,
+#     their debug information beside each as NAME.debug, named by its
+#     .gnu_debuglink;
 #   - the C consumer against the import library, beside the DLL, the C++
 #     batch consumer against both import libraries, and the C consumer against
 #     the static library, without it; a user's DLL on the static library,
@@ -22,7 +24,7 @@
 #       -DPROCESSOR=<CMAKE_SYSTEM_PROCESSOR> -DVERSION=<version>
 #       -DPACKAGE_FILE_NAME=<the ZIP's name without .zip>
 #       -DVECTORS_DIR=<dir of published_cells.inc>
-#       [-DEPOCH=<seconds>]
+#       [-DEPOCH=<seconds>] [-DOBJDUMP=<objdump>]
 #       [-DCLANG=<clang> -DLLD_LINK=<lld-link> -DLLVM_DLLTOOL=<llvm-dlltool>]
 #       -P CheckWindowsPackage.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/ConsumerSupport.cmake")
@@ -148,6 +150,22 @@ endif()
 unpack(binaries)
 run_checked("checking the binaries" "${PYTHON}" "${BINARY_CHECK}" pe-package "${root}"
     --version "${VERSION}" --epoch "${EPOCH}")
+if(OBJDUMP)
+    foreach(binary IN ITEMS hashbench-inline.exe hashbench-modular.exe hashbench-library.exe
+            ostrandsum.exe Ostrand.dll)
+        foreach(file IN ITEMS "${binary}" "${binary}.debug")
+            execute_process(COMMAND "${OBJDUMP}" -h "${root}/bin/${file}" OUTPUT_VARIABLE headers
+                COMMAND_ERROR_IS_FATAL ANY)
+            set(sections_${file} "${headers}")
+        endforeach()
+        if(sections_${binary} MATCHES " \\.debug_" OR NOT sections_${binary} MATCHES " \\.gnu_debuglink ")
+            message(FATAL_ERROR "bin/${binary} is not stripped with a link to its debug file:\n${sections_${binary}}")
+        endif()
+        if(NOT sections_${binary}.debug MATCHES " \\.debug_info ")
+            message(FATAL_ERROR "bin/${binary}.debug holds no debug information")
+        endif()
+    endforeach()
+endif()
 
 # The C consumer, built against the package alone with this build's compiler:
 # through the import library beside the DLL, and on the static library in a

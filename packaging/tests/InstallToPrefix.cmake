@@ -12,10 +12,9 @@ set(lib "${PREFIX}/${LIBDIR}")
 set(missing "")
 foreach(file IN ITEMS
         "${lib}/${LIBRARY_FILE}" "${lib}/${SONAME_FILE}" "${lib}/${LINKER_FILE}" "${lib}/${STATIC_FILE}"
-        "${lib}/${BATCH_SONAME_FILE}" "${lib}/${BATCH_LINKER_FILE}"
-        "${PREFIX}/${INCLUDEDIR}/CityHash.h" "${PREFIX}/${INCLUDEDIR}/CityHash.hpp"
-        "${PREFIX}/${INCLUDEDIR}/CityHashBatch.h" "${lib}/pkgconfig/ostrand-batch.pc"
-        "${PREFIX}/${INCLUDEDIR}/OstrandVersion.h"
+        "${lib}/${BATCH_SONAME_FILE}" "${lib}/${BATCH_LINKER_FILE}" "${lib}/pkgconfig/ostrand-batch.pc"
+        "${PREFIX}/${HEADERS_DIR}/CityHash.h" "${PREFIX}/${HEADERS_DIR}/CityHash.hpp"
+        "${PREFIX}/${HEADERS_DIR}/CityHashBatch.h" "${PREFIX}/${HEADERS_DIR}/OstrandVersion.h"
         "${lib}/cmake/Ostrand/OstrandConfig.cmake" "${lib}/cmake/Ostrand/OstrandConfigVersion.cmake"
         "${lib}/cmake/Ostrand/OstrandTargets.cmake" "${lib}/pkgconfig/ostrand.pc"
         "${lib}/pkgconfig/ostrand-static.pc" "${PREFIX}/share/doc/ostrand/LICENSE")
@@ -25,6 +24,20 @@ foreach(file IN ITEMS
 endforeach()
 if(missing)
     message(FATAL_ERROR "not installed: ${missing}")
+endif()
+# The exported link interface names what users link, without the build-only
+# parts that would be left as empty entries.
+file(READ "${lib}/cmake/Ostrand/OstrandTargets.cmake" targets)
+if(targets MATCHES "LINK_ONLY:>")
+    message(FATAL_ERROR "OstrandTargets.cmake holds an empty $<LINK_ONLY:> entry")
+endif()
+# The headers' generic names stay out of the include folder itself, where
+# another package's header of the same name would clash.
+if(NOT HEADERS_DIR STREQUAL INCLUDEDIR)
+    file(GLOB clashing RELATIVE "${PREFIX}/${INCLUDEDIR}" "${PREFIX}/${INCLUDEDIR}/*.h*")
+    if(clashing)
+        message(FATAL_ERROR "headers at the top of ${PREFIX}/${INCLUDEDIR}: ${clashing}")
+    endif()
 endif()
 foreach(link IN ITEMS "${SONAME_FILE}" "${LINKER_FILE}" "${BATCH_SONAME_FILE}" "${BATCH_LINKER_FILE}")
     if(NOT IS_SYMLINK "${lib}/${link}")

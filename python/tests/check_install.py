@@ -41,6 +41,11 @@ assert ostrand.city_hash64_with_seeds(b"", 0x12d687, 0xc3a5c85c97cb3127) == 0x3f
 print(ostrand.__file__)
 """
 
+METADATA_PROBE = r"""
+import importlib.metadata, sys
+assert importlib.metadata.version("ostrand") == sys.argv[1], importlib.metadata.version("ostrand")
+"""
+
 
 def run(*command, **options):
     print("+", " ".join(str(part) for part in command), flush=True)
@@ -82,6 +87,8 @@ def check_prefix(arguments):
     environment = clean_environment()
     environment["PYTHONPATH"] = str(site)
     probe(sys.executable, arguments.work, arguments.version, site, environment)
+    # Its metadata, which importlib.metadata and pip read.
+    run(sys.executable, "-c", METADATA_PROBE, arguments.version, cwd=arguments.work, env=environment)
 
 
 def copy_checkout(source, checkout):
@@ -131,7 +138,8 @@ def check_venv(arguments):
     dist = arguments.work / "dist"
     run(sys.executable, "-m", "build", "--no-isolation", "--outdir", dist, checkout / "python",
         env=environment)
-    wheel = check_distributions(dist, arguments.version, (arguments.source / "LICENSE").read_bytes())
+    licence = (arguments.source / "LICENSE").read_bytes()
+    wheel = check_distributions(dist, arguments.version, licence)
 
     # The venv sees Debian's setuptools and wheel, which build the package
     # without a download (--no-index makes sure of that).
@@ -147,6 +155,11 @@ def check_venv(arguments):
     site = pathlib.Path(run(python, "-c", "import sysconfig; print(sysconfig.get_path('platlib'))",
                             env=environment, capture_output=True, text=True).stdout.strip())
     probe(python, arguments.work, arguments.version, site, environment)
+    # The wheel that pip built from the checkout itself, with no sdist in
+    # between, carries the licence too.
+    installed_licence = site / f"ostrand-{arguments.version}.dist-info" / "LICENSE"
+    if not installed_licence.is_file() or installed_licence.read_bytes() != licence:
+        sys.exit(f"pip's install from the checkout has no licence at {installed_licence}")
 
     run(*pip, "install", "--no-index", "--force-reinstall", wheel, env=environment)
     probe(python, arguments.work, arguments.version, site, environment)
