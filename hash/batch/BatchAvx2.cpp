@@ -12,14 +12,22 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(OSTRAND_BATCH_EMULATED)
+#include "BatchEmulation.hpp"
+#else
 #include <immintrin.h>
+#endif
 
 namespace {
 
 typedef std::uint64_t V __attribute__((vector_size(32)));
 constexpr int kLanes = 4;
 
+#if defined(OSTRAND_BATCH_EMULATED)
+#define BATCH_TARGET
+#else
 #define BATCH_TARGET __attribute__((target("avx2")))
+#endif
 #define BATCH_KERNEL [[gnu::always_inline]] inline BATCH_TARGET
 #define BATCH_ENTRY BATCH_TARGET
 
@@ -130,7 +138,11 @@ const ostrand::batch::Table kTable = {"avx2", Hash32Entry, Hash64Entry, Hash64Wi
 } // namespace
 
 namespace ostrand::batch {
+#if defined(OSTRAND_BATCH_EMULATED)
+const Table* EmulatedAvx2Table() {
+#else
 const Table* Avx2Table() {
+#endif
     return &kTable;
 }
 } // namespace ostrand::batch

@@ -20,14 +20,22 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
+#if defined(OSTRAND_BATCH_EMULATED)
+#include "BatchEmulation.hpp"
+#else
 #include <immintrin.h>
+#endif
 
 namespace {
 
 typedef std::uint64_t V __attribute__((vector_size(64)));
 constexpr int kLanes = 8;
 
+#if defined(OSTRAND_BATCH_EMULATED)
+#define BATCH_TARGET
+#else
 #define BATCH_TARGET __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl")))
+#endif
 #define BATCH_KERNEL [[gnu::always_inline]] inline BATCH_TARGET
 #define BATCH_ENTRY BATCH_TARGET
 
@@ -177,7 +185,11 @@ const ostrand::batch::Table kTable = {"avx512", Hash32Entry, Hash64Entry, Hash64
 } // namespace
 
 namespace ostrand::batch {
+#if defined(OSTRAND_BATCH_EMULATED)
+const Table* EmulatedAvx512Table() {
+#else
 const Table* Avx512Table() {
+#endif
     return &kTable;
 }
 } // namespace ostrand::batch

@@ -43,6 +43,12 @@ extern const Table kScalarTable;
 const Table* Avx2Table();   // null unless built
 const Table* Avx512Table(); // null unless built
 
+// The AVX2 and AVX-512 paths' kernels over an emulation of their
+// instructions, in the tests' own build only (OSTRAND_BATCH_EMULATED), so
+// that every path is tested on any x86-64 processor.
+const Table* EmulatedAvx2Table();
+const Table* EmulatedAvx512Table();
+
 // Whether this processor (and its operating system) runs the path.
 bool Supported(Path path);
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,17 +122,28 @@ struct Column {
     }
 };
 
-class BatchPaths : public ::testing::TestWithParam<Path> {
+// A code path under test: its name and where its table comes from (null
+// where this build or processor lacks it).
+struct PathCase {
+    const char* name;
+    const Table* (*table)();
+};
+
+void PrintTo(const PathCase& path, std::ostream* os) {
+    *os << path.name;
+}
+
+class BatchPaths : public ::testing::TestWithParam<PathCase> {
 protected:
     const Table& table() {
-        const Table* t = ostrand::batch::TableFor(GetParam());
+        const Table* t = GetParam().table();
         if (t == nullptr) {
             ADD_FAILURE() << "not built or not run here";
         }
         return *t;
     }
     void SetUp() override {
-        if (ostrand::batch::TableFor(GetParam()) == nullptr) {
+        if (GetParam().table() == nullptr) {
             GTEST_SKIP() << "this build or processor lacks the path";
         }
     }
@@ -211,12 +223,27 @@ TEST_P(BatchPaths, FixedWidths) {
     }
 }
 
-std::string PathName(const ::testing::TestParamInfo<Path>& info) {
-    const char* const names[] = {"Scalar", "Avx2", "Avx512"};
-    return names[static_cast<int>(info.param)];
+std::string PathName(const ::testing::TestParamInfo<PathCase>& info) {
+    return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(, BatchPaths, ::testing::Values(Path::Scalar, Path::Avx2, Path::Avx512),
+#if defined(OSTRAND_BATCH_EMULATED)
+// The vector paths' kernels over the emulation of their instructions, which
+// every x86-64 processor runs (the public functions are tested natively).
+INSTANTIATE_TEST_SUITE_P(, BatchPaths,
+                         ::testing::Values(PathCase{"Avx2", ostrand::batch::EmulatedAvx2Table},
+                                           PathCase{"Avx512", ostrand::batch::EmulatedAvx512Table}),
+                         PathName);
+#else
+template <Path P>
+const Table* Native() {
+    return ostrand::batch::TableFor(P);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BatchPaths,
+                         ::testing::Values(PathCase{"Scalar", Native<Path::Scalar>},
+                                           PathCase{"Avx2", Native<Path::Avx2>},
+                                           PathCase{"Avx512", Native<Path::Avx512>}),
                          PathName);
 
 // The public functions, through the path chosen for this process.
@@ -322,5 +349,6 @@ TEST(BatchDispatch, ForcedPathIsTaken) {
     }
     EXPECT_EQ(inUse, names[expected]) << "asked for " << (asked ? asked : "(nothing)");
 }
+#endif
 
 } // namespace
