@@ -193,6 +193,28 @@ TEST_P(BatchPaths, MixedLengthsAtAwkwardCounts) {
     }
 }
 
+// Long runs of one length (hashed in order where sorting does not pay) that
+// end inside a chunk, at its edge and beyond it, between keys of mixed lengths.
+TEST_P(BatchPaths, RunsOfOneLengthBetweenMixedLengths) {
+    std::mt19937_64 random(3);
+    KeyStore store;
+    const struct {
+        std::size_t keys;
+        std::size_t length; // 0: mixed lengths up to 100
+    } runs[] = {{600, 8}, {300, 0},  {512, 40}, {5, 0}, {1030, 3},
+                {1, 0},   {700, 70}, {64, 0},   {9, 16}};
+    for (const auto& run : runs) {
+        for (std::size_t i = 0; i < run.keys; ++i) {
+            const std::size_t len = run.length != 0 ? run.length : random() % 101;
+            store.Add(RandomBytes(random, len), random() % 8);
+        }
+    }
+    for (std::size_t count : {store.size(), std::size_t{1500}, std::size_t{1024}, std::size_t{63},
+                              std::size_t{64}, std::size_t{65}}) {
+        ExpectAllShapes(table(), store, count, "count " + std::to_string(count));
+    }
+}
+
 TEST_P(BatchPaths, FixedWidths) {
     std::mt19937_64 random(8);
     const std::string data = RandomBytes(random, 40 * 301 + 1);
