@@ -93,15 +93,25 @@ Keys MakeKeys(std::mt19937_64& random, bool spread, std::size_t width, std::size
 enum class Function { Hash32, Hash64, Hash64WithSeed, Hash128 };
 constexpr std::uint64_t kSeed = 0x9e3779b97f4a7c15ULL;
 
-// One result of any function, as two words (so one buffer serves them all).
-struct Result {
-    std::uint64_t low;
-    std::uint64_t high;
-    bool operator==(const Result&) const = default;
-};
+// Room for count results of any function; each subject writes its own
+// function's result type into it, as a user's array of that type.
+using Results = std::vector<Uint128>;
 
-template <class Hash>
-void LoopOver(const Keys& k, Shape shape, std::size_t count, Result* out, Hash hash) {
+std::size_t ResultSize(Function f) {
+    switch (f) {
+    case Function::Hash32:
+        return sizeof(std::uint32_t);
+    case Function::Hash64:
+    case Function::Hash64WithSeed:
+        return sizeof(std::uint64_t);
+    case Function::Hash128:
+        return sizeof(Uint128);
+    }
+    return 0;
+}
+
+template <class Out, class Hash>
+void LoopOver(const Keys& k, Shape shape, std::size_t count, Out* out, Hash hash) {
     switch (shape) {
     case Shape::Pointers: {
         const char* const* keys = k.keys.data();
@@ -139,41 +149,35 @@ void LoopOver(const Keys& k, Shape shape, std::size_t count, Result* out, Hash h
 }
 
 // The loop of single calls a user would write.
-void SingleLoop(Function f, const Keys& k, Shape shape, std::size_t count, Result* out) {
+void SingleLoop(Function f, const Keys& k, Shape shape, std::size_t count, Results& out) {
     switch (f) {
     case Function::Hash32:
-        LoopOver(k, shape, count, out, [](const char* s, std::size_t n) {
-            return Result{CityHash32(s, n), 0};
-        });
+        LoopOver(k, shape, count, reinterpret_cast<std::uint32_t*>(out.data()),
+                 [](const char* s, std::size_t n) { return CityHash32(s, n); });
         return;
     case Function::Hash64:
-        LoopOver(k, shape, count, out, [](const char* s, std::size_t n) {
-            return Result{CityHash64(s, n), 0};
-        });
+        LoopOver(k, shape, count, reinterpret_cast<std::uint64_t*>(out.data()),
+                 [](const char* s, std::size_t n) { return CityHash64(s, n); });
         return;
     case Function::Hash64WithSeed:
-        LoopOver(k, shape, count, out, [](const char* s, std::size_t n) {
-            return Result{CityHash64WithSeed(s, n, kSeed), 0};
-        });
+        LoopOver(k, shape, count, reinterpret_cast<std::uint64_t*>(out.data()),
+                 [](const char* s, std::size_t n) { return CityHash64WithSeed(s, n, kSeed); });
         return;
     case Function::Hash128:
-        LoopOver(k, shape, count, out, [](const char* s, std::size_t n) {
-            const Uint128 h = CityHash128(s, n);
-            return Result{h.low, h.high};
-        });
+        LoopOver(k, shape, count, out.data(),
+                 [](const char* s, std::size_t n) { return CityHash128(s, n); });
         return;
     }
 }
 
-void Xxh3Loop(const Keys& k, Shape shape, std::size_t count, Result* out) {
-    LoopOver(k, shape, count, out, [](const char* s, std::size_t n) {
-        return Result{XXH3_64bits(s, n), 0};
-    });
+void Xxh3Loop(const Keys& k, Shape shape, std::size_t count, Results& out) {
+    LoopOver(k, shape, count, reinterpret_cast<std::uint64_t*>(out.data()),
+             [](const char* s, std::size_t n) { return XXH3_64bits(s, n); });
 }
 
-// The batch function of one path, its results widened into out in place.
+// The batch function of one path.
 void Batch(const Table& table, Function f, const Keys& k, Shape shape, std::size_t count,
-           Result* out) {
+           Results& out) {
     KeySet set{};
     set.shape = shape;
     set.count = count;
@@ -183,34 +187,18 @@ void Batch(const Table& table, Function f, const Keys& k, Shape shape, std::size
     set.width = k.width;
     set.offsets32 = k.offsets32.data();
     set.offsets64 = k.offsets64.data();
-    // Each narrower result array lies in the first part of out; widened from
-    // the top down so that no result is overwritten before it is read.
     switch (f) {
-    case Function::Hash32: {
-        auto* narrow = reinterpret_cast<std::uint32_t*>(out);
-        table.hash32(set, narrow);
-        for (std::size_t i = count; i-- > 0;) {
-            const std::uint32_t v = narrow[i];
-            out[i] = Result{v, 0};
-        }
+    case Function::Hash32:
+        table.hash32(set, reinterpret_cast<std::uint32_t*>(out.data()));
         return;
-    }
     case Function::Hash64:
-    case Function::Hash64WithSeed: {
-        auto* narrow = reinterpret_cast<std::uint64_t*>(out);
-        if (f == Function::Hash64) {
-            table.hash64(set, narrow);
-        } else {
-            table.hash64WithSeed(set, kSeed, narrow);
-        }
-        for (std::size_t i = count; i-- > 0;) {
-            const std::uint64_t v = narrow[i];
-            out[i] = Result{v, 0};
-        }
+        table.hash64(set, reinterpret_cast<std::uint64_t*>(out.data()));
         return;
-    }
+    case Function::Hash64WithSeed:
+        table.hash64WithSeed(set, kSeed, reinterpret_cast<std::uint64_t*>(out.data()));
+        return;
     case Function::Hash128:
-        table.hash128(set, reinterpret_cast<Uint128*>(out));
+        table.hash128(set, out.data());
         return;
     }
 }
@@ -221,46 +209,18 @@ struct Subject {
     bool xxh3;
 };
 
-// Time for one run of a subject, without the widening of narrow results
-// (which the loops do not pay): the batch call is timed alone.
 double NsPerKey(const Subject& s, Function f, const Keys& k, Shape shape, std::size_t count,
-                std::vector<Result>& out) {
+                Results& out) {
     using Clock = std::chrono::steady_clock;
     const std::size_t passes = std::max<std::size_t>(1, 200000 / count);
-    // The batch functions write their narrower results into out's storage.
-    std::uint64_t* const narrow = reinterpret_cast<std::uint64_t*>(out.data());
-    KeySet set{};
-    set.shape = shape;
-    set.count = count;
-    set.keys = k.keys.data();
-    set.lengths = k.lengths.data();
-    set.data = k.bytes.data();
-    set.width = k.width;
-    set.offsets32 = k.offsets32.data();
-    set.offsets64 = k.offsets64.data();
     const Clock::time_point start = Clock::now();
     for (std::size_t p = 0; p < passes; ++p) {
-        if (s.table == nullptr) {
-            if (s.xxh3) {
-                Xxh3Loop(k, shape, count, out.data());
-            } else {
-                SingleLoop(f, k, shape, count, out.data());
-            }
+        if (s.table != nullptr) {
+            Batch(*s.table, f, k, shape, count, out);
+        } else if (s.xxh3) {
+            Xxh3Loop(k, shape, count, out);
         } else {
-            switch (f) {
-            case Function::Hash32:
-                s.table->hash32(set, reinterpret_cast<std::uint32_t*>(narrow));
-                break;
-            case Function::Hash64:
-                s.table->hash64(set, narrow);
-                break;
-            case Function::Hash64WithSeed:
-                s.table->hash64WithSeed(set, kSeed, narrow);
-                break;
-            case Function::Hash128:
-                s.table->hash128(set, reinterpret_cast<Uint128*>(narrow));
-                break;
-            }
+            SingleLoop(f, k, shape, count, out);
         }
     }
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
@@ -323,7 +283,7 @@ int main(int argc, char** argv) {
             }
             const std::size_t stride = spread ? kSpreadStride : (width != 0 ? width : 33);
             // The keys and the widest result of every key within the cap.
-            const std::size_t fit = maxBytes / (stride + sizeof(Result) + 40);
+            const std::size_t fit = maxBytes / (stride + sizeof(Uint128) + 40);
             std::size_t largest = 0;
             for (std::size_t count : counts) {
                 if (count <= maxCount && count <= fit) {
@@ -331,8 +291,8 @@ int main(int argc, char** argv) {
                 }
             }
             const Keys k = MakeKeys(random, spread, width, largest);
-            std::vector<Result> expected(largest);
-            std::vector<Result> got(largest);
+            Results expected(largest);
+            Results got(largest);
             std::vector<Shape> shapes = {Shape::Pointers};
             if (!spread) {
                 shapes.push_back(Shape::Fixed);
@@ -354,14 +314,14 @@ int main(int argc, char** argv) {
                         if (label.find(only) == std::string::npos) {
                             continue;
                         }
-                        SingleLoop(f, k, shape, count, expected.data());
+                        SingleLoop(f, k, shape, count, expected);
                         for (const Subject& s : subjects) {
                             if (s.table == nullptr) {
                                 continue;
                             }
-                            Batch(*s.table, f, k, shape, count, got.data());
-                            if (!std::equal(expected.begin(), expected.begin() + count,
-                                            got.begin())) {
+                            Batch(*s.table, f, k, shape, count, got);
+                            if (std::memcmp(expected.data(), got.data(), count * ResultSize(f)) !=
+                                0) {
                                 std::fprintf(stderr, "%s of %s disagrees with its loop\n",
                                              s.name.c_str(), FunctionName(f));
                                 return 1;
