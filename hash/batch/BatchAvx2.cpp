@@ -30,6 +30,8 @@ constexpr int kLanes = 4;
 #endif
 #define BATCH_KERNEL [[gnu::always_inline]] inline BATCH_TARGET
 #define BATCH_ENTRY BATCH_TARGET
+#define BATCH_ANY [[gnu::always_inline]] inline
+#define BATCH_PLAIN [[gnu::noinline]]
 
 BATCH_KERNEL long long Word64(const char* p) {
     long long v;

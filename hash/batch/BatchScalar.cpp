@@ -15,6 +15,8 @@ constexpr int kLanes = 1;
 
 #define BATCH_KERNEL [[gnu::always_inline]] inline
 #define BATCH_ENTRY
+#define BATCH_ANY [[gnu::always_inline]] inline
+#define BATCH_PLAIN [[gnu::always_inline]] inline
 
 // The hash core's own loads.
 using city::Fetch32;
