@@ -134,8 +134,10 @@ BATCH_KERNEL std::uint64_t Lane(V v, int i) {
 
 #include "BatchKernels.inc"
 
-const ostrand::batch::Table kTable = {"avx2", Hash32Entry, Hash64Entry, Hash64WithSeedEntry,
-                                      Hash128Entry};
+// The 32- and 128-bit functions are the scalar path's: their single-key
+// forms in order, which no vector form here beats.
+const ostrand::batch::Table kTable = {"avx2", ostrand::batch::ScalarHash32, Hash64Entry,
+                                      Hash64WithSeedEntry, ostrand::batch::ScalarHash128};
 
 } // namespace
 

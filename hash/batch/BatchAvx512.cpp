@@ -181,8 +181,10 @@ BATCH_KERNEL std::size_t Compact(const unsigned char* path, std::size_t m, int p
 
 #include "BatchKernels.inc"
 
-const ostrand::batch::Table kTable = {"avx512", Hash32Entry, Hash64Entry, Hash64WithSeedEntry,
-                                      Hash128Entry};
+// The 32- and 128-bit functions are the scalar path's: their single-key
+// forms in order, which no vector form here beats.
+const ostrand::batch::Table kTable = {"avx512", ostrand::batch::ScalarHash32, Hash64Entry,
+                                      Hash64WithSeedEntry, ostrand::batch::ScalarHash128};
 
 } // namespace
 

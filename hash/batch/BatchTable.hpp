@@ -40,6 +40,12 @@ enum class Path { Scalar, Avx2, Avx512 };
 inline constexpr int kPathCount = 3;
 
 extern const Table kScalarTable;
+// Its entry points, which the vector paths take where vectors do not pay:
+// the 32- and 128-bit functions, and 64-bit keys hashed in order.
+void ScalarHash32(const KeySet& keys, std::uint32_t* out);
+void ScalarHash64(const KeySet& keys, std::uint64_t* out);
+void ScalarHash64WithSeed(const KeySet& keys, std::uint64_t seed, std::uint64_t* out);
+void ScalarHash128(const KeySet& keys, Uint128* out);
 const Table* Avx2Table();   // null unless built
 const Table* Avx512Table(); // null unless built
 
