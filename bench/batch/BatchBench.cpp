@@ -110,6 +110,14 @@ std::size_t ResultSize(Function f) {
     return 0;
 }
 
+template <class Offset, class Out, class Hash>
+void LoopOverOffsets(const char* data, const Offset* offsets, std::size_t count, Out* out,
+                     Hash hash) {
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = hash(data + offsets[i], static_cast<std::size_t>(offsets[i + 1] - offsets[i]));
+    }
+}
+
 template <class Out, class Hash>
 void LoopOver(const Keys& k, Shape shape, std::size_t count, Out* out, Hash hash) {
     switch (shape) {
@@ -129,22 +137,12 @@ void LoopOver(const Keys& k, Shape shape, std::size_t count, Out* out, Hash hash
         }
         return;
     }
-    case Shape::Offsets32: {
-        const char* data = k.bytes.data();
-        const std::int32_t* offsets = k.offsets32.data();
-        for (std::size_t i = 0; i < count; ++i) {
-            out[i] = hash(data + offsets[i], static_cast<std::size_t>(offsets[i + 1] - offsets[i]));
-        }
+    case Shape::Offsets32:
+        LoopOverOffsets(k.bytes.data(), k.offsets32.data(), count, out, hash);
         return;
-    }
-    case Shape::Offsets64: {
-        const char* data = k.bytes.data();
-        const std::int64_t* offsets = k.offsets64.data();
-        for (std::size_t i = 0; i < count; ++i) {
-            out[i] = hash(data + offsets[i], static_cast<std::size_t>(offsets[i + 1] - offsets[i]));
-        }
+    case Shape::Offsets64:
+        LoopOverOffsets(k.bytes.data(), k.offsets64.data(), count, out, hash);
         return;
-    }
     }
 }
 
@@ -227,32 +225,15 @@ double NsPerKey(const Subject& s, Function f, const Keys& k, Shape shape, std::s
     return ns / static_cast<double>(passes * count);
 }
 
+// Names in the order of the enumerations.
 const char* FunctionName(Function f) {
-    switch (f) {
-    case Function::Hash32:
-        return "CityHash32";
-    case Function::Hash64:
-        return "CityHash64";
-    case Function::Hash64WithSeed:
-        return "CityHash64WithSeed";
-    case Function::Hash128:
-        return "CityHash128";
-    }
-    return "";
+    const char* const names[] = {"CityHash32", "CityHash64", "CityHash64WithSeed", "CityHash128"};
+    return names[static_cast<int>(f)];
 }
 
 const char* ShapeName(Shape shape) {
-    switch (shape) {
-    case Shape::Pointers:
-        return "pointers";
-    case Shape::Fixed:
-        return "fixed";
-    case Shape::Offsets32:
-        return "offsets32";
-    case Shape::Offsets64:
-        return "offsets64";
-    }
-    return "";
+    const char* const names[] = {"pointers", "fixed", "offsets32", "offsets64"};
+    return names[static_cast<int>(shape)];
 }
 
 } // namespace
