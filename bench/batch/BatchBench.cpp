@@ -10,8 +10,9 @@
 //              (pointers only: the other shapes are contiguous by definition)
 //   lengths    4, 8, 16, 64, 256 B, and 1 to 64 B drawn at random
 //   counts     1 to 10,000,000 (as far as the keys fit in the memory cap)
-// Each count takes the first keys of one key set, so that small counts hash
-// keys the previous passes left in the caches and large ones keys from
+// Each count takes keys of one key set: small counts the next keys of its
+// first 65,536 at every pass, which the previous passes left in the caches
+// (and whose lengths the branch predictor cannot learn), large ones keys from
 // memory, as a user's column would be.  Each round times every subject of a
 // cell once, interleaved, each time over enough passes to last a millisecond;
 // the figure is the median of the rounds.  Every subject's results are checked
@@ -119,72 +120,74 @@ void LoopOverOffsets(const char* data, const Offset* offsets, std::size_t count,
 }
 
 template <class Out, class Hash>
-void LoopOver(const Keys& k, Shape shape, std::size_t count, Out* out, Hash hash) {
+void LoopOver(const Keys& k, Shape shape, std::size_t from, std::size_t count, Out* out,
+              Hash hash) {
     switch (shape) {
     case Shape::Pointers: {
-        const char* const* keys = k.keys.data();
-        const std::size_t* lengths = k.lengths.data();
+        const char* const* keys = k.keys.data() + from;
+        const std::size_t* lengths = k.lengths.data() + from;
         for (std::size_t i = 0; i < count; ++i) {
             out[i] = hash(keys[i], lengths[i]);
         }
         return;
     }
     case Shape::Fixed: {
-        const char* data = k.bytes.data();
         const std::size_t width = k.width;
+        const char* data = k.bytes.data() + from * width;
         for (std::size_t i = 0; i < count; ++i) {
             out[i] = hash(data + i * width, width);
         }
         return;
     }
     case Shape::Offsets32:
-        LoopOverOffsets(k.bytes.data(), k.offsets32.data(), count, out, hash);
+        LoopOverOffsets(k.bytes.data(), k.offsets32.data() + from, count, out, hash);
         return;
     case Shape::Offsets64:
-        LoopOverOffsets(k.bytes.data(), k.offsets64.data(), count, out, hash);
+        LoopOverOffsets(k.bytes.data(), k.offsets64.data() + from, count, out, hash);
         return;
     }
 }
 
 // The loop of single calls a user would write.
-void SingleLoop(Function f, const Keys& k, Shape shape, std::size_t count, Results& out) {
+void SingleLoop(Function f, const Keys& k, Shape shape, std::size_t from, std::size_t count,
+                Results& out) {
     switch (f) {
     case Function::Hash32:
-        LoopOver(k, shape, count, reinterpret_cast<std::uint32_t*>(out.data()),
+        LoopOver(k, shape, from, count, reinterpret_cast<std::uint32_t*>(out.data()),
                  [](const char* s, std::size_t n) { return CityHash32(s, n); });
         return;
     case Function::Hash64:
-        LoopOver(k, shape, count, reinterpret_cast<std::uint64_t*>(out.data()),
+        LoopOver(k, shape, from, count, reinterpret_cast<std::uint64_t*>(out.data()),
                  [](const char* s, std::size_t n) { return CityHash64(s, n); });
         return;
     case Function::Hash64WithSeed:
-        LoopOver(k, shape, count, reinterpret_cast<std::uint64_t*>(out.data()),
+        LoopOver(k, shape, from, count, reinterpret_cast<std::uint64_t*>(out.data()),
                  [](const char* s, std::size_t n) { return CityHash64WithSeed(s, n, kSeed); });
         return;
     case Function::Hash128:
-        LoopOver(k, shape, count, out.data(),
+        LoopOver(k, shape, from, count, out.data(),
                  [](const char* s, std::size_t n) { return CityHash128(s, n); });
         return;
     }
 }
 
-void Xxh3Loop(const Keys& k, Shape shape, std::size_t count, Results& out) {
-    LoopOver(k, shape, count, reinterpret_cast<std::uint64_t*>(out.data()),
+void Xxh3Loop(const Keys& k, Shape shape, std::size_t from, std::size_t count, Results& out) {
+    LoopOver(k, shape, from, count, reinterpret_cast<std::uint64_t*>(out.data()),
              [](const char* s, std::size_t n) { return XXH3_64bits(s, n); });
 }
 
 // The batch function of one path.
-void Batch(const Table& table, Function f, const Keys& k, Shape shape, std::size_t count,
-           Results& out) {
+void Batch(const Table& table, Function f, const Keys& k, Shape shape, std::size_t from,
+           std::size_t count, Results& out) {
     KeySet set{};
     set.shape = shape;
     set.count = count;
-    set.keys = k.keys.data();
-    set.lengths = k.lengths.data();
-    set.data = k.bytes.data();
+    set.keys = k.keys.data() + from;
+    set.lengths = k.lengths.data() + from;
+    set.data = k.bytes.data() + (shape == Shape::Fixed ? from * k.width : 0);
     set.width = k.width;
-    set.offsets32 = k.offsets32.data();
-    set.offsets64 = k.offsets64.data();
+    set.offsets32 = k.offsets32.data() + (k.offsets32.empty() ? 0 : from);
+    set.offsets64 = k.offsets64.data() + (k.offsets64.empty() ? 0 : from);
     switch (f) {
     case Function::Hash32:
         table.hash32(set, reinterpret_cast<std::uint32_t*>(out.data()));
@@ -207,18 +210,30 @@ struct Subject {
     bool xxh3;
 };
 
+// The keys that the passes of a small count walk through: more than the
+// branch predictor can learn, few enough to stay in the second-level cache
+// (about 2 MB of keys of 1 to 64 bytes).
+constexpr std::size_t kWindow = 65536;
+
 double NsPerKey(const Subject& s, Function f, const Keys& k, Shape shape, std::size_t count,
                 Results& out) {
     using Clock = std::chrono::steady_clock;
     const std::size_t passes = std::max<std::size_t>(1, 200000 / count);
+    // Each pass takes the next keys of a window of kWindow keys (or of all
+    // there are), as calls on fresh keys would: passes over the same few
+    // keys again and again would let the branch predictor learn their
+    // lengths, which no user's loop over new keys enjoys.
+    const std::size_t window = std::min(k.keys.size(), std::max(kWindow, count));
+    const std::size_t starts = window - count + 1;
     const Clock::time_point start = Clock::now();
     for (std::size_t p = 0; p < passes; ++p) {
+        const std::size_t from = (p * count) % starts;
         if (s.table != nullptr) {
-            Batch(*s.table, f, k, shape, count, out);
+            Batch(*s.table, f, k, shape, from, count, out);
         } else if (s.xxh3) {
-            Xxh3Loop(k, shape, count, out);
+            Xxh3Loop(k, shape, from, count, out);
         } else {
-            SingleLoop(f, k, shape, count, out);
+            SingleLoop(f, k, shape, from, count, out);
         }
     }
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
@@ -295,12 +310,12 @@ int main(int argc, char** argv) {
                         if (label.find(only) == std::string::npos) {
                             continue;
                         }
-                        SingleLoop(f, k, shape, count, expected);
+                        SingleLoop(f, k, shape, 0, count, expected);
                         for (const Subject& s : subjects) {
                             if (s.table == nullptr) {
                                 continue;
                             }
-                            Batch(*s.table, f, k, shape, count, got);
+                            Batch(*s.table, f, k, shape, 0, count, got);
                             if (std::memcmp(expected.data(), got.data(), count * ResultSize(f)) !=
                                 0) {
                                 std::fprintf(stderr, "%s of %s disagrees with its loop\n",

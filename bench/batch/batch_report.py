@@ -115,10 +115,12 @@ def main():
     print("The slowest cell (lowest speed of the batch function over the loop) of")
     print("every function, shape and path, and how many of its cells fall below 1.0")
     print("and below 0.97 (the spread of repeated runs of the same cell on this busy")
-    print("machine is a few per cent):")
+    print("machine is a few per cent); then the slowest from 1,000 keys up, where")
+    print("the call's own fixed cost (a few nanoseconds: the table, the shape) no")
+    print("longer counts:")
     print()
-    print("| function | shape | path | cells | below 1.0 | below 0.97 | slowest | its cell |")
-    print("|---|---|---|---|---|---|---|---|")
+    print("| function | shape | path | cells | below 1.0 | below 0.97 | slowest | its cell | slowest from 1,000 keys | its cell |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     below_total = 0
     below_noise = 0
     total = 0
@@ -135,7 +137,11 @@ def main():
                 below_noise += noise
                 total += len(rs)
                 _, _, layout, lengths, count = worst[1]
-                print(f"| {f} | {s} | {p} | {len(rs)} | {below} | {noise} | {worst[0]:.2f} | {layout}, {lengths}, {count:,} keys |")
+                many = min((r, k) for r, k in rs if k[4] >= 1000)
+                _, _, many_layout, many_lengths, many_count = many[1]
+                print(f"| {f} | {s} | {p} | {len(rs)} | {below} | {noise} | {worst[0]:.2f} | "
+                      f"{layout}, {lengths}, {count:,} keys | {many[0]:.2f} | "
+                      f"{many_layout}, {many_lengths}, {many_count:,} keys |")
     print()
     print(f"In all, {below_total} of {total} cells below 1.0, {below_noise} below 0.97.")
     print()
