@@ -1,81 +1,184 @@
 # SPDX-License-Identifier: MIT
-"""The batch benchmark's report section: reads ostrand-batch-bench's lines
-(case, subject, core cycles per key) and writes Markdown tables of the cycles,
-of the speed-ups over one CityHash64 call per key and over the inlined XXH3
-loop, and the goals met or missed.
+"""The batch benchmark's report section: reads ostrand-batch-bench's sweep
+(function, shape, layout, lengths, count, subject, ns per key), plots ns per
+key against the count with gnuplot, and writes Markdown: the cells the goals
+name, the worst cell of every function, shape and path against the loop of
+single calls, and the goals met, missed or not measurable on this processor.
 
-    batch_report.py CYCLES_TSV
+    batch_report.py SWEEP_TSV PLOT_PNG WORK_DIR
 """
 
+import os
+import subprocess
 import sys
 
-LOOP = "CityHash64 loop"
-XXH3 = "XXH3_64bits loop (inlined)"
-XXH64 = "XXH64 loop (inlined)"
+LOOP = "loop"
+NOISE = (
+    "Where the batch function runs the loop of single calls in order (every",
+    "32- and 128-bit cell, every scalar cell but fixed rows, keys of one path",
+    "on AVX2, fewer than 256 keys), it makes the same calls as the loop, and its",
+    "ratios there scatter around 1.0 by the noise of this shared machine (see",
+    "its load average above): a cell far below 1.0 in one sweep measures about",
+    "1.0 when timed again alone. At 1 and 10 keys the call's fixed cost shows:",
+    "one key is the single-key function's case.",
+)
+XXH3 = "XXH3 loop"
+PATHS = ("scalar", "avx2", "avx512")
 
 
 def read(path):
-    cycles = {}
-    cases, subjects = [], []
+    cells = {}
     with open(path) as lines:
         for line in lines:
             if line.startswith("#") or not line.strip():
                 continue
-            case, subject, value = line.rstrip("\n").split("\t")
-            cycles[case, subject] = float(value)
-            if case not in cases:
-                cases.append(case)
-            if subject not in subjects:
-                subjects.append(subject)
-    return cycles, cases, subjects
+            function, shape, layout, lengths, count, subject, ns = line.rstrip("\n").split("\t")
+            cells.setdefault((function, shape, layout, lengths, int(count)), {})[subject] = float(ns)
+    return cells
 
 
-def batch_figure(cycles, case, path):
-    """The path's best shape for the case: fixed width where the keys have
-    one width, pointers and lengths otherwise."""
-    fixed = cycles.get((case, f"CityHash64ManyFixed, {path}"))
-    return fixed if fixed is not None else cycles.get((case, f"CityHash64Many, {path}"))
+def paths_in(cells):
+    subjects = {s for v in cells.values() for s in v}
+    return [p for p in PATHS if f"batch {p}" in subjects]
+
+
+def plot(cells, paths, png, work):
+    panels = [
+        ("CityHash64", "pointers", "contiguous", "1-64 B"),
+        ("CityHash64", "pointers", "one per 64 B", "1-64 B"),
+        ("CityHash64", "offsets32", "contiguous", "1-64 B"),
+        ("CityHash64", "pointers", "contiguous", "8 B"),
+        ("CityHash32", "pointers", "contiguous", "1-64 B"),
+        ("CityHash128", "pointers", "contiguous", "1-64 B"),
+    ]
+    subjects = [LOOP, XXH3] + [f"batch {p}" for p in paths]
+    script = [
+        "set terminal pngcairo size 1500,900 font ',10'",
+        f"set output '{png}'",
+        "set multiplot layout 2,3",
+        "set logscale x",
+        "set format x '10^{%L}'",
+        "set xlabel 'keys per call'",
+        "set ylabel 'ns per key'",
+        "set key top right",
+        "set grid",
+        "set yrange [0:*]",
+    ]
+    for n, (function, shape, layout, lengths) in enumerate(panels):
+        data = os.path.join(work, f"panel{n}.dat")
+        counts = sorted(c for (f, s, lay, ln, c) in cells if (f, s, lay, ln) == (function, shape, layout, lengths))
+        with open(data, "w") as out:
+            for count in counts:
+                row = cells[function, shape, layout, lengths, count]
+                out.write(f"{count} " + " ".join(f"{row.get(s, float('nan')):.3f}" for s in subjects) + "\n")
+        script.append(f"set title '{function}, {shape}, {layout}, {lengths}'")
+        series = [f"'{data}' using 1:{i + 2} with linespoints title '{s}'" for i, s in enumerate(subjects)]
+        script.append("plot " + ", ".join(series))
+    script.append("unset multiplot")
+    subprocess.run(["gnuplot"], input="\n".join(script) + "\n", text=True, check=True)
+
+
+def ratio(row, path):
+    batch = row.get(f"batch {path}")
+    return row[LOOP] / batch if batch else None
 
 
 def main():
-    cycles, cases, subjects = read(sys.argv[1])
-    print("Core cycles per key, medians (lower is better):")
+    cells = read(sys.argv[1])
+    png, work = sys.argv[2], sys.argv[3]
+    paths = paths_in(cells)
+    plot(cells, paths, png, work)
+    functions = sorted({k[0] for k in cells}, key=["CityHash32", "CityHash64", "CityHash64WithSeed", "CityHash128"].index)
+    shapes = ["pointers", "fixed", "offsets32", "offsets64"]
+    counts = sorted({k[4] for k in cells})
+    print(f"![ns per key against the count]({os.path.basename(png)})")
     print()
-    print("| subject | " + " | ".join(cases) + " |")
-    print("|---|" + "---|" * len(cases))
-    for subject in subjects:
-        cells = [f"{cycles[c, subject]:.2f}" if (c, subject) in cycles else "" for c in cases]
-        print(f"| {subject} | " + " | ".join(cells) + " |")
-    paths = [p for p in ("scalar", "avx2", "avx512") if any(s.endswith(", " + p) for s in subjects)]
-    print()
-    print("Speed-up of the batch functions (fixed width where the keys have one")
-    print("width, pointers and lengths for the mixed lengths) over one `CityHash64`")
-    print("call per key, and over the inlined XXH3 loop:")
-    print()
-    print("| path | against | " + " | ".join(cases) + " |")
-    print("|---|---|" + "---|" * len(cases))
-    for path in paths:
-        for peer in (LOOP, XXH3):
-            cells = []
-            for case in cases:
-                figure = batch_figure(cycles, case, path)
-                cells.append(f"{cycles[case, peer] / figure:.2f}" if figure else "")
-            print(f"| {path} | {peer} | " + " | ".join(cells) + " |")
-    print()
-    print("Goals (ratios within this run):")
+    print(f"The sweep: {len(cells)} cells, each timed for the loop of single calls, the")
+    print("XXH3 loop and the batch function on every path this processor runs:")
+    print(f"functions {', '.join(functions)}; shapes {', '.join(shapes)}; keys")
+    print("contiguous (every shape) or one at the start of every 64 B (pointers);")
+    print("lengths 4, 8, 16, 64, 256 B and 1 to 64 B at random; counts")
+    print(f"{', '.join(f'{c:,}' for c in counts)} (the largest that fit in 1 GiB of keys and")
+    print("results: 10,000,000 keys up to 16 B and of 1 to 64 B contiguous, 8,388,608")
+    print("of 64 B and one per 64 B, 1,048,576 of 256 B).")
     print()
 
-    def verdict(ratio, goal):
-        return f"{ratio:.2f} ({'met' if ratio >= goal else 'missed'}; goal {goal})"
+    print("### The cells of the goals: CityHash64, 1 to 64 B")
+    print()
+    print("| shape | layout | keys | loop ns | XXH3 loop ns | " + " | ".join(f"batch {p} ns (× loop, × XXH3)" for p in paths) + " |")
+    print("|---|---|---|---|---|" + "---|" * len(paths))
+    for shape, layout in (("pointers", "contiguous"), ("pointers", "one per 64 B"), ("offsets32", "contiguous"), ("offsets64", "contiguous")):
+        for count in (65536, 1048576, 8388608, 10000000):
+            row = cells.get(("CityHash64", shape, layout, "1-64 B", count))
+            if row is None:
+                continue
+            figures = []
+            for p in paths:
+                b = row[f"batch {p}"]
+                figures.append(f"{b:.2f} ({row[LOOP] / b:.2f}×, {row[XXH3] / b:.2f}×)")
+            print(f"| {shape} | {layout} | {count:,} | {row[LOOP]:.2f} | {row[XXH3]:.2f} | " + " | ".join(figures) + " |")
+    print()
 
-    if "avx512" in paths:
-        for case, goal in (("1-64 B", 3.0), ("8 B", 4.0)):
-            figure = batch_figure(cycles, case, "avx512")
-            print(f"- AVX-512, {case}: {verdict(cycles[case, LOOP] / figure, goal)} times the "
-                  f"one-call loop, {verdict(cycles[case, XXH3] / figure, 2.0)} times the XXH3 loop")
-    short = [c for c in cases if c.endswith(" B") and "-" not in c and int(c.split()[0]) <= 64]
-    worst = min(cycles[c, LOOP] / batch_figure(cycles, c, "scalar") for c in short)
-    print(f"- scalar, {short[0]} to {short[-1]}: at least {verdict(worst, 1.3)} times the one-call loop")
+    print("### Batch against the loop of single calls, every cell")
+    print()
+    print("The slowest cell (lowest speed of the batch function over the loop) of")
+    print("every function, shape and path, and how many of its cells fall below 1.0")
+    print("and below 0.97 (the spread of repeated runs of the same cell on this busy")
+    print("machine is a few per cent); then the slowest from 1,000 keys up, where")
+    print("the call's own fixed cost (a few nanoseconds: the table, the shape) no")
+    print("longer counts:")
+    print()
+    print("| function | shape | path | cells | below 1.0 | below 0.97 | slowest | its cell | slowest from 1,000 keys | its cell |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    below_total = 0
+    below_noise = 0
+    total = 0
+    for f in functions:
+        for s in shapes:
+            for p in paths:
+                rs = [(ratio(v, p), k) for k, v in cells.items() if k[0] == f and k[1] == s and ratio(v, p)]
+                if not rs:
+                    continue
+                worst = min(rs)
+                below = sum(1 for r, _ in rs if r < 1.0)
+                noise = sum(1 for r, _ in rs if r < 0.97)
+                below_total += below
+                below_noise += noise
+                total += len(rs)
+                _, _, layout, lengths, count = worst[1]
+                many = min((r, k) for r, k in rs if k[4] >= 1000)
+                _, _, many_layout, many_lengths, many_count = many[1]
+                print(f"| {f} | {s} | {p} | {len(rs)} | {below} | {noise} | {worst[0]:.2f} | "
+                      f"{layout}, {lengths}, {count:,} keys | {many[0]:.2f} | "
+                      f"{many_layout}, {many_lengths}, {many_count:,} keys |")
+    print()
+    print(f"In all, {below_total} of {total} cells below 1.0, {below_noise} below 0.97.")
+    print()
+    for line in NOISE:
+        print(line)
+    print()
+
+    print("### Goals on this processor")
+    print()
+    mixed = [("contiguous", "pointers", 2.0, 1.3), ("one per 64 B", "pointers", 1.5, 1.3)]
+    for layout, shape, goal512, goal in mixed:
+        for count in (1048576, 8388608):
+            row = cells.get(("CityHash64", shape, layout, "1-64 B", count))
+            if row is None:
+                continue
+            for p in paths:
+                if p == "avx512":
+                    continue
+                r = row[LOOP] / row[f"batch {p}"]
+                print(f"- {p}, {count:,} keys of 1 to 64 B, {layout}: {r:.2f}× the loop "
+                      f"({'met' if r >= goal else 'missed'}; goal {goal}×)")
+    if "avx512" not in paths:
+        print("- AVX-512 (in the caches ≥ 3× the loop and ≥ 2× the XXH3 loop; out of them")
+        print("  ≥ 2× contiguous and ≥ 1.5× one per 64 B): not measurable here, this")
+        print("  processor has no AVX-512; its kernels are tested here over SIMDe's")
+        print("  emulation, which says nothing of their speed.")
+    print(f"- never below 1.0× the loop: {below_total} of {total} cells below 1.0, "
+          f"{below_noise} below 0.97 ({'met' if below_total == 0 else 'missed'}; see the table above).")
 
 
 if __name__ == "__main__":

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The batch benchmarks: the C batch functions per code path against loops of
-# single calls and of XXH3/XXH64 (ostrand-batch-bench, pinned to the idlest
-# processor), the Python batch functions against Python loops, and Dask's
-# scaling over 1, 2 and 4 worker processes.  Writes docs/benchmarks/batch.md.
+# The batch benchmarks: the sweep of the C batch functions per code path
+# against loops of single calls and of XXH3 (ostrand-batch-bench, pinned to
+# the idlest processor, with its plot), the Python batch functions against
+# Python loops, and Dask's scaling over 1, 2 and 4 worker processes.  Writes
+# docs/benchmarks/batch.md and batch-sweep.png beside it.
 #   bench/batch/run.sh [BUILD_DIR [REPORT]]   (default build/release, docs/benchmarks/batch.md)
-# BENCH_ROUNDS (default 15), DASK_PARTITIONS (32) and DASK_KEYS (1000000) set the sizes.
+# SWEEP_ROUNDS (default 5; 3 at a million keys and more), BENCH_ROUNDS (15,
+# the Python rounds), DASK_PARTITIONS (32) and DASK_KEYS (1000000) set the sizes.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/release}
 report=${2:-docs/benchmarks/batch.md}
 rounds=${BENCH_ROUNDS:-15}
+sweep_rounds=${SWEEP_ROUNDS:-5}
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake --preset release
 fi
@@ -31,8 +34,9 @@ cpu_name() {
 }
 
 cpu=$(idlest_cpu)
-echo "batch bench: C functions on processor $cpu"
-taskset -c "$cpu" "$build/bin/ostrand-batch-bench" "$rounds" >"$work/cycles.tsv"
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "batch bench: the C functions' sweep on processor $cpu"
+taskset -c "$cpu" "$build/bin/ostrand-batch-bench" "$sweep_rounds" >"$work/sweep.tsv"
 echo "batch bench: Python functions"
 PYTHONPATH="$build/python/package" taskset -c "$cpu" "$python" bench/batch/python_batch.py \
     --rounds "$rounds" >"$work/python.md"
@@ -45,17 +49,18 @@ PYTHONPATH="$build/python/package" "$python" bench/batch/dask_scaling.py \
     echo
     echo "Measured by \`bench/batch/run.sh\` on $(cpu_name), $(nproc) processors,"
     echo "$(date -u +%Y-%m-%d), $(g++ --version | head -n 1); load average before the"
-    echo "run $(cut -d' ' -f1-3 /proc/loadavg). The C figures come from one processor"
-    echo "(number $cpu), time-stamp counter ticks converted to core cycles with the"
-    echo "core clock measured by a chain of dependent additions in the same run."
+    echo "run $load. The C figures come from one processor"
+    echo "(number $cpu) of a machine that other work shares: nanoseconds per key,"
+    echo "medians of $sweep_rounds interleaved rounds (3 from a million keys up)."
     echo
     echo "## C: many keys per call, per code path"
     echo
-    echo "65,536 keys per case: rows of one width, or 1 to 64 bytes of random lengths"
-    echo "(pointers and lengths). Every subject's results are checked against"
-    echo "\`CityHash64\` before it is timed."
+    echo "The batch functions of \`OstrandStatic\` through each code path's table,"
+    echo "against the loop of single calls of the same function over the same keys"
+    echo "(the loop a user would write) and a loop of XXH3_64bits inlined. Every"
+    echo "batch result is checked against the loop's before it is timed."
     echo
-    "$python" bench/batch/batch_report.py "$work/cycles.tsv"
+    "$python" bench/batch/batch_report.py "$work/sweep.tsv" "$(dirname "$report")/batch-sweep.png" "$work"
     echo
     echo "## Python"
     echo

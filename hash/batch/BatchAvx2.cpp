@@ -12,16 +12,26 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(OSTRAND_BATCH_EMULATED)
+#include "BatchEmulation.hpp"
+#else
 #include <immintrin.h>
+#endif
 
 namespace {
 
 typedef std::uint64_t V __attribute__((vector_size(32)));
 constexpr int kLanes = 4;
 
+#if defined(OSTRAND_BATCH_EMULATED)
+#define BATCH_TARGET
+#else
 #define BATCH_TARGET __attribute__((target("avx2")))
+#endif
 #define BATCH_KERNEL [[gnu::always_inline]] inline BATCH_TARGET
 #define BATCH_ENTRY BATCH_TARGET
+#define BATCH_ANY [[gnu::always_inline]] inline
+#define BATCH_PLAIN [[gnu::noinline]]
 
 BATCH_KERNEL long long Word64(const char* p) {
     long long v;
@@ -124,13 +134,19 @@ BATCH_KERNEL std::uint64_t Lane(V v, int i) {
 
 #include "BatchKernels.inc"
 
-const ostrand::batch::Table kTable = {"avx2", Hash32Entry, Hash64Entry, Hash64WithSeedEntry,
-                                      Hash128Entry};
+// The 32- and 128-bit functions are the scalar path's: their single-key
+// forms in order, which no vector form here beats.
+const ostrand::batch::Table kTable = {"avx2", ostrand::batch::ScalarHash32, Hash64Entry,
+                                      Hash64WithSeedEntry, ostrand::batch::ScalarHash128};
 
 } // namespace
 
 namespace ostrand::batch {
+#if defined(OSTRAND_BATCH_EMULATED)
+const Table* EmulatedAvx2Table() {
+#else
 const Table* Avx2Table() {
+#endif
     return &kTable;
 }
 } // namespace ostrand::batch

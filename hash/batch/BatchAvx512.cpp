@@ -20,16 +20,26 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
+#if defined(OSTRAND_BATCH_EMULATED)
+#include "BatchEmulation.hpp"
+#else
 #include <immintrin.h>
+#endif
 
 namespace {
 
 typedef std::uint64_t V __attribute__((vector_size(64)));
 constexpr int kLanes = 8;
 
+#if defined(OSTRAND_BATCH_EMULATED)
+#define BATCH_TARGET
+#else
 #define BATCH_TARGET __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl")))
+#endif
 #define BATCH_KERNEL [[gnu::always_inline]] inline BATCH_TARGET
 #define BATCH_ENTRY BATCH_TARGET
+#define BATCH_ANY [[gnu::always_inline]] inline
+#define BATCH_PLAIN [[gnu::noinline]]
 
 BATCH_KERNEL long long Word64(const char* p) {
     long long v;
@@ -171,13 +181,19 @@ BATCH_KERNEL std::size_t Compact(const unsigned char* path, std::size_t m, int p
 
 #include "BatchKernels.inc"
 
-const ostrand::batch::Table kTable = {"avx512", Hash32Entry, Hash64Entry, Hash64WithSeedEntry,
-                                      Hash128Entry};
+// The 32- and 128-bit functions are the scalar path's: their single-key
+// forms in order, which no vector form here beats.
+const ostrand::batch::Table kTable = {"avx512", ostrand::batch::ScalarHash32, Hash64Entry,
+                                      Hash64WithSeedEntry, ostrand::batch::ScalarHash128};
 
 } // namespace
 
 namespace ostrand::batch {
+#if defined(OSTRAND_BATCH_EMULATED)
+const Table* EmulatedAvx512Table() {
+#else
 const Table* Avx512Table() {
+#endif
     return &kTable;
 }
 } // namespace ostrand::batch

@@ -15,6 +15,9 @@ constexpr int kLanes = 1;
 
 #define BATCH_KERNEL [[gnu::always_inline]] inline
 #define BATCH_ENTRY
+#define BATCH_SCALAR 1
+#define BATCH_ANY [[gnu::always_inline]] inline
+#define BATCH_PLAIN [[gnu::always_inline]] inline
 
 // The hash core's own loads.
 using city::Fetch32;
@@ -65,6 +68,20 @@ BATCH_KERNEL std::uint64_t Lane(V v, int) {
 
 namespace ostrand::batch {
 
-const Table kScalarTable = {"scalar", Hash32Entry, Hash64Entry, Hash64WithSeedEntry, Hash128Entry};
+void ScalarHash32(const KeySet& keys, std::uint32_t* out) {
+    Hash32Entry(keys, out);
+}
+void ScalarHash64(const KeySet& keys, std::uint64_t* out) {
+    Hash64Entry(keys, out);
+}
+void ScalarHash64WithSeed(const KeySet& keys, std::uint64_t seed, std::uint64_t* out) {
+    Hash64WithSeedEntry(keys, seed, out);
+}
+void ScalarHash128(const KeySet& keys, Uint128* out) {
+    Hash128Entry(keys, out);
+}
+
+const Table kScalarTable = {"scalar", ScalarHash32, ScalarHash64, ScalarHash64WithSeed,
+                            ScalarHash128};
 
 } // namespace ostrand::batch

@@ -40,8 +40,20 @@ enum class Path { Scalar, Avx2, Avx512 };
 inline constexpr int kPathCount = 3;
 
 extern const Table kScalarTable;
+// Its entry points, which the vector paths take where vectors do not pay:
+// the 32- and 128-bit functions, and 64-bit keys hashed in order.
+void ScalarHash32(const KeySet& keys, std::uint32_t* out);
+void ScalarHash64(const KeySet& keys, std::uint64_t* out);
+void ScalarHash64WithSeed(const KeySet& keys, std::uint64_t seed, std::uint64_t* out);
+void ScalarHash128(const KeySet& keys, Uint128* out);
 const Table* Avx2Table();   // null unless built
 const Table* Avx512Table(); // null unless built
+
+// The AVX2 and AVX-512 paths' kernels over an emulation of their
+// instructions, in the tests' own build only (OSTRAND_BATCH_EMULATED), so
+// that every path is tested on any x86-64 processor.
+const Table* EmulatedAvx2Table();
+const Table* EmulatedAvx512Table();
 
 // Whether this processor (and its operating system) runs the path.
 bool Supported(Path path);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,17 +122,28 @@ struct Column {
     }
 };
 
-class BatchPaths : public ::testing::TestWithParam<Path> {
+// A code path under test: its name and where its table comes from (null
+// where this build or processor lacks it).
+struct PathCase {
+    const char* name;
+    const Table* (*table)();
+};
+
+void PrintTo(const PathCase& path, std::ostream* os) {
+    *os << path.name;
+}
+
+class BatchPaths : public ::testing::TestWithParam<PathCase> {
 protected:
     const Table& table() {
-        const Table* t = ostrand::batch::TableFor(GetParam());
+        const Table* t = GetParam().table();
         if (t == nullptr) {
             ADD_FAILURE() << "not built or not run here";
         }
         return *t;
     }
     void SetUp() override {
-        if (ostrand::batch::TableFor(GetParam()) == nullptr) {
+        if (GetParam().table() == nullptr) {
             GTEST_SKIP() << "this build or processor lacks the path";
         }
     }
@@ -181,6 +193,28 @@ TEST_P(BatchPaths, MixedLengthsAtAwkwardCounts) {
     }
 }
 
+// Long runs of one length (hashed in order where sorting does not pay) that
+// end inside a chunk, at its edge and beyond it, between keys of mixed lengths.
+TEST_P(BatchPaths, RunsOfOneLengthBetweenMixedLengths) {
+    std::mt19937_64 random(3);
+    KeyStore store;
+    const struct {
+        std::size_t keys;
+        std::size_t length; // 0: mixed lengths up to 100
+    } runs[] = {{600, 8}, {300, 0},  {512, 40}, {5, 0}, {1030, 3},
+                {1, 0},   {700, 70}, {64, 0},   {9, 16}};
+    for (const auto& run : runs) {
+        for (std::size_t i = 0; i < run.keys; ++i) {
+            const std::size_t len = run.length != 0 ? run.length : random() % 101;
+            store.Add(RandomBytes(random, len), random() % 8);
+        }
+    }
+    for (std::size_t count : {store.size(), std::size_t{1500}, std::size_t{1024}, std::size_t{63},
+                              std::size_t{64}, std::size_t{65}}) {
+        ExpectAllShapes(table(), store, count, "count " + std::to_string(count));
+    }
+}
+
 TEST_P(BatchPaths, FixedWidths) {
     std::mt19937_64 random(8);
     const std::string data = RandomBytes(random, 40 * 301 + 1);
@@ -211,12 +245,27 @@ TEST_P(BatchPaths, FixedWidths) {
     }
 }
 
-std::string PathName(const ::testing::TestParamInfo<Path>& info) {
-    const char* const names[] = {"Scalar", "Avx2", "Avx512"};
-    return names[static_cast<int>(info.param)];
+std::string PathName(const ::testing::TestParamInfo<PathCase>& info) {
+    return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(, BatchPaths, ::testing::Values(Path::Scalar, Path::Avx2, Path::Avx512),
+#if defined(OSTRAND_BATCH_EMULATED)
+// The vector paths' kernels over the emulation of their instructions, which
+// every x86-64 processor runs (the public functions are tested natively).
+INSTANTIATE_TEST_SUITE_P(, BatchPaths,
+                         ::testing::Values(PathCase{"Avx2", ostrand::batch::EmulatedAvx2Table},
+                                           PathCase{"Avx512", ostrand::batch::EmulatedAvx512Table}),
+                         PathName);
+#else
+template <Path P>
+const Table* Native() {
+    return ostrand::batch::TableFor(P);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BatchPaths,
+                         ::testing::Values(PathCase{"Scalar", Native<Path::Scalar>},
+                                           PathCase{"Avx2", Native<Path::Avx2>},
+                                           PathCase{"Avx512", Native<Path::Avx512>}),
                          PathName);
 
 // The public functions, through the path chosen for this process.
@@ -322,5 +371,6 @@ TEST(BatchDispatch, ForcedPathIsTaken) {
     }
     EXPECT_EQ(inUse, names[expected]) << "asked for " << (asked ? asked : "(nothing)");
 }
+#endif
 
 } // namespace
