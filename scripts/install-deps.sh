@@ -19,6 +19,9 @@ packages+=(g++-mingw-w64-x86-64 wine64 llvm lld)
 packages+=(libxxhash-dev gnuplot-nox xxhash b3sum hyperfine python3-xxhash)
 # The command-line tool's manual page; GNU time for its benchmark's peak memory.
 packages+=(help2man time)
+# ostrandsum's tests: strace counts its system calls, losetup makes a loop
+# device where the test may.
+packages+=(strace mount)
 # The package tests: pkg-config consumers and the Python module.
 packages+=(pkgconf python3)
 # The Python package: its compiled module, built offline with Debian's backend.
