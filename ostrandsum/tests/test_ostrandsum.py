@@ -701,10 +701,12 @@ class FileKinds(Folder):
            "/sys/kernel/mm/transparent_hugepage/enabled"]
 
     def assert_hashed_as_content(self, files):
-        for path, content in files:
+        # Under Wine, whose start takes a second, one file and one form.
+        emulated = SYSTEM == "windows" and os.name != "nt"
+        for path, content in files[:1] if emulated else files:
             with self.subTest(path=path):
                 expected = self.run_ok("-", stdin=content).split(" ")[0]
-                for options in ([], ["-j1"], ["-a", "128"]):
+                for options in ([],) if emulated else ([], ["-j1"], ["-a", "128"]):
                     piped = self.run_ok(*options, "-", stdin=content)
                     self.assertEqual(self.run_ok(*options, path), piped.replace("-", path, 1))
                     with open(path, "rb") as f:
@@ -720,7 +722,7 @@ class FileKinds(Folder):
                 code, out, _ = run(["-c", "list"], self.dir)
                 self.assertEqual((code, out.decode()), (1, f"{path}: FAILED\n"))
 
-    @unittest.skipIf(SYSTEM == "windows", "the kernel's files of Linux")
+    # Under Wine too, which opens the host's files as the program's.
     def test_proc_files_of_size_zero_hash_as_their_content(self):
         files = kernel_files(self.PROC)
         if not files:
@@ -728,7 +730,6 @@ class FileKinds(Folder):
         self.assertEqual(os.stat(files[0][0]).st_size, 0)
         self.assert_hashed_as_content(files)
 
-    @unittest.skipIf(SYSTEM == "windows", "the kernel's files of Linux")
     def test_sys_files_shorter_than_their_size_hash_as_their_content(self):
         files = [(p, c) for p, c in kernel_files(self.SYS) if os.stat(p).st_size > len(c)]
         if not files:
@@ -828,13 +829,15 @@ class FileKinds(Folder):
         self.addCleanup(subprocess.run, ["umount", self.dir], check=False)
         self.assert_spill_stops(dict(ENV, TMPDIR=self.dir))
 
+    @unittest.skipIf(SYSTEM == "windows", "Wine takes its folder for temporary files from its "
+                     "own settings")
     def test_spill_messages_name_the_folder(self):
         folder = os.path.join(self.dir, "none")
         code, out, err = run(["-"], self.dir, stdin=os.urandom(17 << 20),
-                             env=dict(ENV, TMPDIR=folder, TMP=folder, TEMP=folder))
+                             env=dict(ENV, TMPDIR=folder))
         self.assertEqual((code, out), (1, b""))
-        self.assertRegex(err.decode(), "^ostrandsum: -: creating a temporary file in " +
-                         (r"[^\n]*" if SYSTEM == "windows" else folder) + ": [^\n]+\n$")
+        self.assertEqual(err.decode(), f"ostrandsum: -: creating a temporary file in {folder}: "
+                         "No such file or directory\n")
 
 
 @unittest.skipIf(SYSTEM == "windows", "FIFOs, limits and threads of POSIX systems")
