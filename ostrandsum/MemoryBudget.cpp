@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "MemoryBudget.hpp"
 
+#include <cstdint>
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -16,18 +18,34 @@ LargeBlock::LargeBlock(std::size_t size) {
 #if defined(_WIN32)
     void* memory = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 #else
-    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
-        memory = nullptr;
-    }
+    void* memory = nullptr;
 #if defined(MADV_HUGEPAGE)
-    // The copy into a piece and the hash out of it then take a few TLB
-    // entries, not a thousand.
+    // On huge pages, aligned to one, the copy into a piece and the hash out
+    // of it take a few TLB entries, not a thousand: a huge page more is
+    // mapped, and what lies outside the aligned block is unmapped again.
     constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-    if (memory != nullptr && size % kHugePage == 0) {
-        madvise(memory, size, MADV_HUGEPAGE);
+    if (size % kHugePage == 0) {
+        void* wide = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (wide != MAP_FAILED) {
+            char* const start = static_cast<char*>(wide);
+            const std::size_t skip =
+                (kHugePage - reinterpret_cast<std::uintptr_t>(start) % kHugePage) % kHugePage;
+            if (skip != 0) {
+                munmap(start, skip);
+            }
+            munmap(start + skip + size, kHugePage - skip);
+            memory = start + skip;
+            madvise(memory, size, MADV_HUGEPAGE);
+        }
     }
 #endif
+    if (memory == nullptr) {
+        memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) {
+            memory = nullptr;
+        }
+    }
 #endif
     if (memory != nullptr) {
         data_ = static_cast<char*>(memory);
