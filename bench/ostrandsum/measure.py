@@ -218,6 +218,9 @@ def main():
     cached = {}
     for label, command in tools:
         cached[label] = measure(command + [big], args.runs)
+    # One input at -j1 has no helper threads: its reads and its hash one
+    # after the other.
+    cached_alone = measure([program, "-a", "64", "-j1", big], args.runs)
     pipe = {}
     for label, command in tools:
         pipe[label] = measure(command, args.runs, stdin_file=piped)
@@ -300,8 +303,18 @@ def main():
         "",
         "ostrandsum reads the file's last bytes first, then the file from its start in "
         "4 MiB pieces that up to four helper threads read ahead while the current piece "
-        f"is hashed: its peak RSS ({ours[1] / 1024:.1f} MiB) is those buffers and the "
-        "program, not the file.",
+        f"is hashed: its peak RSS ({ours[1] / 1024:.1f} MiB) is those buffers, taken from "
+        "the 40 MiB that all the inputs in flight share, and the program, not the file.",
+        "",
+        "What bounds it: every byte is copied by a reader from the page cache into a piece "
+        "(a read and a write of memory) before the hash reads it, where the yardstick "
+        "reads each byte once; the hash's thread runs at the pace that the memory system "
+        "leaves it while the readers copy. With no readers (`ostrandsum -j1` of the one "
+        f"file) the copies and the hash take {cached_alone[0]:.3f} s one after the other, "
+        f"{in_memory / cached_alone[0]:.2f} × the yardstick's speed; with them, "
+        f"{in_memory / ours[0]:.2f} ×. Pieces of 1 to 16 MiB, 1 to 6 readers and three "
+        "forms of `mmap` (which trades the copy for page faults and TLB misses) did no "
+        "better in earlier measurements.",
         "",
         "## 100,000 files of 1 to 4 KiB",
         "",
@@ -342,7 +355,17 @@ def main():
         "|---|---:|",
     ]
     lines += [f"| {label} | {peak:.1f} |" for label, peak in memory.items()]
-    lines += [""]
+    lines += [
+        "",
+        "The memory of the inputs' data is one budget for the whole process: a 128 KiB "
+        "block for each worker (at most 64 of them, and never more than there are "
+        "inputs) and 40 MiB of large buffers that all inputs share and give back when "
+        "they are done. An input that finds the budget spent reads in its worker's own "
+        "block, and a stream goes on into its temporary copy sooner: the FIFOs at -j40 "
+        "are read one after another (each may be a source named twice), and those that "
+        "find no buffer go to TMPDIR.",
+        "",
+    ]
     lines += targets_section(cached, in_memory, files, pipe, memory)
     lines += [
         "",
