@@ -5,17 +5,12 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace ostrandsum {
 
@@ -25,44 +20,20 @@ namespace {
 constexpr std::uint64_t kWholeBelow = 1024 * 1024;
 // A stream is held in memory up to this; beyond it goes to a temporary file.
 constexpr std::size_t kHoldInMemory = 16 * 1024 * 1024;
+// Each buffer a stream is moved to is this many times the last.
+constexpr std::size_t kGrowth = 4;
 // The pieces of a large regular file: small enough for the processor's
 // caches to hold the few that are in flight, large enough that a read costs
 // little more than its copy.
 constexpr std::size_t kPiece = 4096 * 1024;
 // More readers than this bring nothing: three keep up with the hash.
 constexpr unsigned kMostReaders = 4;
-
-// A piece's buffer, on huge pages where the system has them: the copy into
-// it and the hash out of it then take a few TLB entries, not a thousand.
-class PieceBuffer {
-public:
-    PieceBuffer() = default;
-    explicit PieceBuffer(std::size_t size) {
-        void* memory = nullptr;
-#if defined(MADV_HUGEPAGE)
-        constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-        if (size % kHugePage == 0 && posix_memalign(&memory, kHugePage, size) == 0) {
-            madvise(memory, size, MADV_HUGEPAGE);
-        }
-#endif
-        if (memory == nullptr) {
-            memory = std::malloc(size);
-        }
-        if (memory == nullptr) {
-            throw std::bad_alloc();
-        }
-        data_.reset(static_cast<char*>(memory));
-    }
-    char* get() const {
-        return data_.get();
-    }
-
-private:
-    struct Free {
-        void operator()(char* memory) const { std::free(memory); }
-    };
-    std::unique_ptr<char, Free> data_;
-};
+// A temporary copy stops before its file system has less free than this,
+// or than a twentieth of its size where that is more: the copy of an
+// endless input must not leave the system without room (nor, on a tmpfs,
+// without memory).
+constexpr std::uint64_t kLeastLeftFree = 64 * 1024 * 1024;
+constexpr std::uint64_t kLeftFreeShare = 20;
 
 // Reads until `size` bytes or the end; `got` tells how many came.
 SystemError ReadFull(InputFile& file, std::uint64_t offset, char* data, std::size_t size,
@@ -83,6 +54,22 @@ SystemError ReadFull(InputFile& file, std::uint64_t offset, char* data, std::siz
 
 InputResult Fault(const char* message) {
     return {InputStatus::Failed, message};
+}
+
+// A file whose content ended elsewhere than its size said: if its size
+// changed too, the file changed while it was read; else the size was never
+// its length (a file of the kernel's), and `unsized` says to read it as a
+// stream.
+InputResult ChangedOrUnsized(InputFile& file, bool& unsized) {
+    std::uint64_t size = 0;
+    if (const SystemError error = file.CurrentSize(size)) {
+        return Failure(error);
+    }
+    if (size != file.size()) {
+        return Fault(kChangedSize);
+    }
+    unsized = true;
+    return {};
 }
 
 // The last StreamingHash::kTailSize bytes of what went past.
@@ -106,121 +93,144 @@ private:
 };
 
 // The pieces of [start, start + length) in order, read by up to `readers`
-// helper threads ahead of `consume`, or by the calling thread alone.
+// helper threads ahead of `consume` where the budget has buffers for them,
+// else by the calling thread alone, in one buffer from the budget or in the
+// worker's own block.  `short_read` tells that the file ended early.
 template <class Consume>
 InputResult ReadPieces(InputFile& file, std::uint64_t start, std::uint64_t length, unsigned readers,
-                       Workspace& workspace, Consume consume) {
+                       Workspace& workspace, MemoryBudget& memory, bool& short_read,
+                       Consume consume) {
+    short_read = false;
+    std::vector<SharedBuffer> buffers;
+    if (readers > 0 && length > kPiece) {
+        const std::size_t wanted = readers + 2;
+        try {
+            buffers.reserve(wanted);
+            while (buffers.size() < wanted) {
+                SharedBuffer buffer(memory, kPiece, kPiece);
+                if (buffer.get() == nullptr) {
+                    break;
+                }
+                buffers.push_back(std::move(buffer));
+            }
+        } catch (const std::bad_alloc&) {
+            buffers.clear();
+        }
+    }
     const std::uint64_t count = (length + kPiece - 1) / kPiece;
     const auto piece_size = [&](std::uint64_t i) {
         return static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, length - i * kPiece));
     };
-    if (readers > 0 && count > 1) {
+    // One reading ahead needs two buffers: one read into, one hashed.
+    if (buffers.size() >= 2) {
         struct Slot {
-            PieceBuffer data;
             std::uint64_t piece = 0;
             bool ready = false;
             SystemError error = 0;
             bool short_read = false;
         };
-        const std::size_t slots_wanted = readers + 2;
-        std::vector<Slot> slots;
-        try {
-            slots.resize(slots_wanted);
-            for (Slot& slot : slots) {
-                slot.data = PieceBuffer(kPiece);
-            }
-        } catch (const std::bad_alloc&) {
-            slots.clear();
-        }
-        if (!slots.empty()) {
-            const std::uint64_t k = slots.size();
-            std::mutex mutex;
-            std::condition_variable slot_freed;
-            std::condition_variable piece_read;
-            std::uint64_t next = 0;
-            std::uint64_t consumed = 0;
-            bool stopped = false;
-            const auto reader = [&] {
-                std::unique_lock lock(mutex);
-                for (;;) {
-                    const std::uint64_t i = next;
-                    if (stopped || i >= count) {
-                        return;
-                    }
-                    ++next;
-                    slot_freed.wait(lock, [&] { return stopped || i < consumed + k; });
-                    if (stopped) {
-                        return;
-                    }
-                    Slot& slot = slots[i % k];
-                    lock.unlock();
-                    const std::size_t wanted = piece_size(i);
-                    std::size_t got = 0;
-                    const SystemError error =
-                        ReadFull(file, start + i * kPiece, slot.data.get(), wanted, got);
-                    lock.lock();
-                    slot.piece = i;
-                    slot.error = error;
-                    slot.short_read = got < wanted;
-                    slot.ready = true;
-                    piece_read.notify_one();
+        std::vector<Slot> slots(buffers.size());
+        const std::uint64_t k = slots.size();
+        std::mutex mutex;
+        std::condition_variable slot_freed;
+        std::condition_variable piece_read;
+        std::uint64_t next = 0;
+        std::uint64_t consumed = 0;
+        bool stopped = false;
+        const auto reader = [&] {
+            std::unique_lock lock(mutex);
+            for (;;) {
+                const std::uint64_t i = next;
+                if (stopped || i >= count) {
+                    return;
                 }
-            };
-            std::vector<std::jthread> threads;
-            for (unsigned t = 0; t < readers; ++t) {
-                try {
-                    threads.emplace_back(reader);
-                } catch (const std::system_error&) {
+                ++next;
+                slot_freed.wait(lock, [&] { return stopped || i < consumed + k; });
+                if (stopped) {
+                    return;
+                }
+                Slot& slot = slots[i % k];
+                char* const data = buffers[i % k].get();
+                lock.unlock();
+                const std::size_t wanted = piece_size(i);
+                std::size_t got = 0;
+                const SystemError error = ReadFull(file, start + i * kPiece, data, wanted, got);
+                lock.lock();
+                slot.piece = i;
+                slot.error = error;
+                slot.short_read = got < wanted;
+                slot.ready = true;
+                piece_read.notify_one();
+            }
+        };
+        const unsigned threads_wanted = std::min<unsigned>(readers, k - 1);
+        std::vector<std::jthread> threads;
+        for (unsigned t = 0; t < threads_wanted; ++t) {
+            try {
+                threads.emplace_back(reader);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        if (!threads.empty()) {
+            InputResult result;
+            for (std::uint64_t i = 0; i < count; ++i) {
+                Slot& slot = slots[i % k];
+                {
+                    std::unique_lock lock(mutex);
+                    piece_read.wait(lock, [&] { return slot.ready && slot.piece == i; });
+                }
+                if (slot.error != 0) {
+                    result = Failure(slot.error);
                     break;
                 }
-            }
-            if (!threads.empty()) {
-                InputResult result;
-                for (std::uint64_t i = 0; i < count; ++i) {
-                    Slot& slot = slots[i % k];
-                    {
-                        std::unique_lock lock(mutex);
-                        piece_read.wait(lock, [&] { return slot.ready && slot.piece == i; });
-                    }
-                    if (slot.error != 0) {
-                        result = Failure(slot.error);
-                        break;
-                    }
-                    if (slot.short_read) {
-                        result = Fault(kChangedSize);
-                        break;
-                    }
-                    consume(slot.data.get(), piece_size(i));
-                    {
-                        const std::lock_guard lock(mutex);
-                        slot.ready = false;
-                        consumed = i + 1;
-                    }
-                    slot_freed.notify_all();
+                if (slot.short_read) {
+                    short_read = true;
+                    break;
                 }
+                consume(buffers[i % k].get(), piece_size(i));
                 {
                     const std::lock_guard lock(mutex);
-                    stopped = true;
+                    slot.ready = false;
+                    consumed = i + 1;
                 }
                 slot_freed.notify_all();
-                return result;
             }
+            {
+                const std::lock_guard lock(mutex);
+                stopped = true;
+            }
+            slot_freed.notify_all();
+            threads.clear();
+            return result;
         }
     }
-    char* const buffer = workspace.Block(kPiece);
+    // Alone: in a large buffer if there is one, else in the worker's own.
+    buffers.resize(std::min<std::size_t>(buffers.size(), 1));
+    if (buffers.empty()) {
+        SharedBuffer buffer(memory, kPiece, kPiece);
+        if (buffer.get() != nullptr) {
+            buffers.push_back(std::move(buffer));
+        }
+    }
+    char* const buffer = buffers.empty() ? workspace.Own() : buffers.front().get();
     if (buffer == nullptr) {
         return Fault(kNoMemory);
     }
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const std::size_t wanted = piece_size(i);
+    const std::size_t piece = buffers.empty() ? kOwnBlock : kPiece;
+    for (std::uint64_t offset = 0; offset < length;) {
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(piece, length - offset));
         std::size_t got = 0;
-        if (const SystemError error = ReadFull(file, start + i * kPiece, buffer, wanted, got)) {
+        if (const SystemError error = ReadFull(file, start + offset, buffer, wanted, got)) {
             return Failure(error);
         }
         if (got < wanted) {
-            return Fault(kChangedSize);
+            short_read = true;
+            return {};
         }
         consume(buffer, wanted);
+        offset += wanted;
     }
     return {};
 }
@@ -233,30 +243,52 @@ InputResult CheckUnchanged(InputFile& file) {
     return size == file.size() ? InputResult{} : Fault(kChangedSize);
 }
 
+// A file of fewer than kWholeBelow bytes, read whole in one buffer, the byte
+// after its size included, which shows where it really ends.
+InputResult HashWhole(InputFile& file, const Selection& selection, char* data, RawResult& result,
+                      bool& unsized) {
+    const std::uint64_t start = file.start();
+    auto size = static_cast<std::size_t>(file.size() - start);
+    std::size_t got = 0;
+    if (const SystemError error = ReadFull(file, start, data, size + 1, got)) {
+        return Failure(error);
+    }
+    if (got != size) {
+        InputResult changed = ChangedOrUnsized(file, unsized);
+        if (changed.status != InputStatus::Read || got > size) {
+            return changed;
+        }
+        // Shorter than its size said, and read to its end: that is all.
+        unsized = false;
+        size = got;
+    } else if (InputResult unchanged = CheckUnchanged(file);
+               unchanged.status != InputStatus::Read) {
+        return unchanged;
+    }
+    result = Compute(selection, data, size);
+    file.SkipTo(start + size);
+    return {};
+}
+
 InputResult HashRegular(InputFile& file, const Selection& selection, Workspace& workspace,
-                        ReaderBudget& budget, RawResult& result) {
+                        InputShares& shares, RawResult& result, bool& unsized) {
+    unsized = false;
     const std::uint64_t start = file.start();
     const std::uint64_t length = file.size() - start;
     if (length < kWholeBelow) {
         const auto size = static_cast<std::size_t>(length);
-        char* const data = workspace.Block(size + 1);
-        if (data == nullptr) {
-            return Fault(kNoMemory);
+        if (size < kOwnBlock) {
+            char* const data = workspace.Own();
+            if (data == nullptr) {
+                return Fault(kNoMemory);
+            }
+            return HashWhole(file, selection, data, result, unsized);
         }
-        std::size_t got = 0;
-        if (const SystemError error = ReadFull(file, start, data, size, got)) {
-            return Failure(error);
+        const SharedBuffer buffer(shares.memory, size + 1, 1);
+        if (buffer.get() != nullptr) {
+            return HashWhole(file, selection, buffer.get(), result, unsized);
         }
-        if (got < size) {
-            return Fault(kChangedSize);
-        }
-        InputResult unchanged = CheckUnchanged(file);
-        if (unchanged.status != InputStatus::Read) {
-            return unchanged;
-        }
-        result = Compute(selection, data, size);
-        file.SkipToEnd();
-        return {};
+        // No memory to spare: in pieces, as a large file.
     }
     char tail[StreamingHash::kTailSize];
     std::size_t got = 0;
@@ -265,19 +297,23 @@ InputResult HashRegular(InputFile& file, const Selection& selection, Workspace& 
         return Failure(error);
     }
     if (got < sizeof tail) {
-        return Fault(kChangedSize);
+        return ChangedOrUnsized(file, unsized);
     }
     StreamingHash hash(selection, length, tail);
     TailWatch watch;
-    const unsigned readers = budget.Take(kMostReaders);
-    InputResult read = ReadPieces(file, start, length, readers, workspace,
-                                  [&](const char* data, std::size_t size) {
+    const unsigned readers = shares.readers.Take(kMostReaders);
+    bool short_read = false;
+    InputResult read = ReadPieces(file, start, length, readers, workspace, shares.memory,
+                                  short_read, [&](const char* data, std::size_t size) {
                                       hash.Update(data, size);
                                       watch.Add(data, size);
                                   });
-    budget.Give(readers);
+    shares.readers.Give(readers);
     if (read.status != InputStatus::Read) {
         return read;
+    }
+    if (short_read) {
+        return ChangedOrUnsized(file, unsized);
     }
     InputResult unchanged = CheckUnchanged(file);
     if (unchanged.status != InputStatus::Read) {
@@ -286,43 +322,60 @@ InputResult HashRegular(InputFile& file, const Selection& selection, Workspace& 
     if (!watch.Equals(tail)) {
         return Fault(kChanged);
     }
+    // Its real end is where its size says: nothing comes after.
+    char after = 0;
+    if (const SystemError error = file.ReadAt(start + length, &after, 1, got)) {
+        return Failure(error);
+    }
+    if (got != 0) {
+        return ChangedOrUnsized(file, unsized);
+    }
     result = hash.Finish();
-    file.SkipToEnd();
+    file.SkipTo(start + length);
     return {};
 }
 
-InputResult SpillFailure(SystemError error) {
-    return {InputStatus::Failed, "writing a temporary copy: " + ErrorMessage(error)};
+std::string SpillPlace() {
+    return "writing a temporary copy in " + InputFile::TemporaryFolder();
 }
 
-InputResult HashStream(InputFile& file, const Selection& selection, Workspace& workspace,
-                       ReaderBudget& readers, RawResult& result) {
-    file.PreferLargePieces();
-    char* const data = workspace.Block(kHoldInMemory);
-    if (data == nullptr) {
-        return Fault(kNoMemory);
+InputResult SpillFailure(SystemError error) {
+    return {InputStatus::Failed, SpillPlace() + ": " + ErrorMessage(error)};
+}
+
+// Whether `size` more bytes of the temporary copy leave its file system the
+// room it must keep.  A file system that cannot tell is not stopped.
+InputResult RoomFor(InputFile& copy, std::uint64_t size) {
+    std::uint64_t available = 0;
+    std::uint64_t total = 0;
+    if (copy.FreeSpace(available, total) != 0) {
+        return {};
     }
-    std::size_t held = 0;
-    for (;;) {
-        std::size_t got = 0;
-        if (const SystemError error = file.Read(data + held, kHoldInMemory - held, got)) {
-            return Failure(error);
-        }
-        if (got == 0) {
-            result = Compute(selection, data, held);
-            return {};
-        }
-        held += got;
-        if (held == kHoldInMemory) {
-            break;
-        }
+    const std::uint64_t keep = std::max(kLeastLeftFree, total / kLeftFreeShare);
+    if (available >= keep && available - keep >= size) {
+        return {};
     }
-    InputFile copy;
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    return {InputStatus::Failed, SpillPlace() +
+                                     ": stopped, as its file system would have less than " +
+                                     std::to_string((keep + kMiB - 1) / kMiB) + " MiB free (" +
+                                     kTemporaryFolderSetting + " chooses the folder)"};
+}
+
+// The rest of a stream, after the `held` bytes at `data`, into a temporary
+// copy, read and written in `capacity` bytes at `data`.
+InputResult Spill(InputFile& file, InputFile& copy, char* data, std::size_t capacity,
+                  std::size_t held) {
     InputResult created = copy.OpenTemporary();
     if (created.status != InputStatus::Read) {
-        created.message = "creating a temporary file: " + created.message;
+        created.message =
+            "creating a temporary file in " + InputFile::TemporaryFolder() + ": " + created.message;
         created.status = InputStatus::Failed;
         return created;
+    }
+    InputResult room = RoomFor(copy, held);
+    if (room.status != InputStatus::Read) {
+        return room;
     }
     if (const SystemError error = copy.Append(data, held)) {
         return SpillFailure(error);
@@ -331,6 +384,10 @@ InputResult HashStream(InputFile& file, const Selection& selection, Workspace& w
     // the first failure to do so may mean only that it cannot here.
     bool moving = true;
     for (bool first = true;; first = false) {
+        room = RoomFor(copy, kHoldInMemory);
+        if (room.status != InputStatus::Read) {
+            return room;
+        }
         std::size_t moved = 0;
         const SystemError error = file.MoveTo(copy, kHoldInMemory, moved);
         if (error != 0 && first) {
@@ -344,22 +401,85 @@ InputResult HashStream(InputFile& file, const Selection& selection, Workspace& w
             break;
         }
     }
-    held = 0;
     while (!moving) {
-        if (const SystemError error = copy.Append(data, held)) {
-            return SpillFailure(error);
-        }
         std::size_t got = 0;
-        if (const SystemError error = file.Read(data, kHoldInMemory, got)) {
+        if (const SystemError error = file.Read(data, capacity, got)) {
             return Failure(error);
         }
         if (got == 0) {
             break;
         }
-        held = got;
+        room = RoomFor(copy, got);
+        if (room.status != InputStatus::Read) {
+            return room;
+        }
+        if (const SystemError error = copy.Append(data, got)) {
+            return SpillFailure(error);
+        }
     }
+    return {};
+}
+
+// Reads into data[held, capacity) until it is full or the stream ends.
+SystemError Fill(InputFile& file, char* data, std::size_t capacity, std::size_t& held, bool& end) {
+    end = false;
+    while (held < capacity) {
+        std::size_t got = 0;
+        if (const SystemError error = file.Read(data + held, capacity - held, got)) {
+            return error;
+        }
+        if (got == 0) {
+            end = true;
+            return 0;
+        }
+        held += got;
+    }
+    return 0;
+}
+
+InputResult HashStream(InputFile& file, const Selection& selection, Workspace& workspace,
+                       InputShares& shares, RawResult& result) {
+    file.PreferLargePieces();
+    char* data = workspace.Own();
+    if (data == nullptr) {
+        return Fault(kNoMemory);
+    }
+    std::size_t capacity = kOwnBlock;
+    std::size_t held = 0;
+    bool end = false;
+    if (const SystemError error = Fill(file, data, capacity, held, end)) {
+        return Failure(error);
+    }
+    // Longer than the worker's own block: held in larger buffers, each four
+    // times the last (what a short stream takes stays small), as far as the
+    // budget has them.
+    SharedBuffer hold;
+    while (!end && capacity < kHoldInMemory) {
+        SharedBuffer larger(shares.memory, std::min(capacity * kGrowth, kHoldInMemory), kOwnBlock);
+        if (larger.size() <= capacity) {
+            break;
+        }
+        std::memcpy(larger.get(), data, held);
+        hold = std::move(larger);
+        data = hold.get();
+        capacity = hold.size();
+        if (const SystemError error = Fill(file, data, capacity, held, end)) {
+            return Failure(error);
+        }
+    }
+    if (end) {
+        result = Compute(selection, data, held);
+        return {};
+    }
+    InputFile copy;
+    InputResult spilled = Spill(file, copy, data, capacity, held);
+    if (spilled.status != InputStatus::Read) {
+        return spilled;
+    }
+    hold = SharedBuffer();
     copy.Rewind();
-    return HashRegular(copy, selection, workspace, readers, result);
+    bool unsized = false;
+    return HashRegular(copy, selection, workspace, shares, result, unsized);
 }
 
 // Settles the turn when the input is done with, whatever the way out.
@@ -376,21 +496,15 @@ private:
 
 } // namespace
 
-char* Workspace::Block(std::size_t size) {
-    if (size > size_) {
-        block_.reset();
-        size_ = 0;
-        block_.reset(new (std::nothrow) char[size]);
-        if (!block_) {
-            return nullptr;
-        }
-        size_ = size;
+char* Workspace::Own() {
+    if (!own_) {
+        own_.reset(new (std::nothrow) char[kOwnBlock]);
     }
-    return block_.get();
+    return own_.get();
 }
 
 InputResult HashInput(const std::string& name, const Selection& selection, Workspace& workspace,
-                      ReaderBudget& readers, StreamTurn& turn, RawResult& result) {
+                      InputShares& shares, StreamTurn& turn, RawResult& result) {
     const TurnGuard guard(turn);
     InputFile file;
     const InputResult opened = file.Open(name);
@@ -410,9 +524,14 @@ InputResult HashInput(const std::string& name, const Selection& selection, Works
         turn.Settle();
     }
     if (file.regular()) {
-        return HashRegular(file, selection, workspace, readers, result);
+        bool unsized = false;
+        InputResult hashed = HashRegular(file, selection, workspace, shares, result, unsized);
+        if (!unsized) {
+            return hashed;
+        }
+        file.ReadInOrder();
     }
-    return HashStream(file, selection, workspace, readers, result);
+    return HashStream(file, selection, workspace, shares, result);
 }
 
 } // namespace ostrandsum

@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: MIT
 // Hashing one input whole, in bounded memory.
 //
-// A regular file is read at offsets: the last bytes first (the hash starts
-// from them), then from the start in large pieces, which helper threads read
-// ahead while the current piece is hashed.  Its size before and after, and
-// its last bytes as read first and as read last, must agree, or it changed
-// while it was read.  A stream (a pipe, a terminal, a device) is held in
-// memory up to a bound; a longer one goes on into a temporary file, which is
-// then hashed as a regular file.
+// A regular file (or a device of known size) is read at offsets: the last
+// bytes first (the hash starts from them), then from the start in large
+// pieces, which helper threads read ahead while the current piece is hashed.
+// Its size before and after, and its last bytes as read first and as read
+// last, must agree, or it changed while it was read.  The size is only the
+// length it claims: reading goes on to the real end, and a file whose size
+// stayed the same but whose content is shorter or longer (the kernel's
+// files in /proc and /sys) is read as a stream instead.  A stream (a pipe, a
+// terminal, a device of no size) is held in memory up to a bound; a longer
+// one goes on into a temporary file, which is then hashed as a regular file.
 #pragma once
 
 #include "Functions.hpp"
 #include "InputFile.hpp"
+#include "MemoryBudget.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -29,12 +33,11 @@ inline constexpr const char* kChanged = "file changed while it was read";
 // The memory one worker reuses from input to input.
 class Workspace {
 public:
-    // A block of at least `size` bytes, or nullptr when it cannot be had.
-    char* Block(std::size_t size);
+    // Its own block of kOwnBlock bytes, or nullptr when it cannot be had.
+    char* Own();
 
 private:
-    std::unique_ptr<char[]> block_;
-    std::size_t size_ = 0;
+    std::unique_ptr<char[]> own_;
 };
 
 // Waits for the turn of an input that is read as a stream: inputs that share
@@ -72,9 +75,18 @@ private:
     std::atomic<unsigned> left_;
 };
 
+// What all the jobs share: the helper threads and the memory of large
+// buffers.
+struct InputShares {
+    explicit InputShares(unsigned reader_threads)
+        : readers(reader_threads), memory(kSharedMemory) {}
+    ReaderBudget readers;
+    MemoryBudget memory;
+};
+
 // Hashes all of `name` ("-" is standard input) into `result`, with helper
-// threads from `readers` for a large regular file.
+// threads and buffers from `shares` for a large input.
 InputResult HashInput(const std::string& name, const Selection& selection, Workspace& workspace,
-                      ReaderBudget& readers, StreamTurn& turn, RawResult& result);
+                      InputShares& shares, StreamTurn& turn, RawResult& result);
 
 } // namespace ostrandsum

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// An open input as the system gives it: a regular file, read at offsets, or
-// a stream (a pipe, a terminal, a device), read in order; and the temporary
-// file that holds a long stream.  One implementation per platform
-// (InputFilePosix.cpp, InputFileWindows.cpp); what is read how lives in
-// Input.cpp, the same for all.
+// An open input as the system gives it: a file or a device that tells its
+// size, read at offsets, or a stream (a pipe, a terminal, a device of no
+// size), read in order; and the temporary file that holds a long stream.  One implementation per
+// platform (InputFilePosix.cpp, InputFileWindows.cpp); what is read how lives in Input.cpp, the
+// same for all.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,13 @@ struct InputResult {
     std::string message;
 };
 
+// What chooses the folder for temporary files, for messages.
+#if defined(_WIN32)
+inline constexpr const char* kTemporaryFolderSetting = "TMP";
+#else
+inline constexpr const char* kTemporaryFolderSetting = "TMPDIR";
+#endif
+
 // A system error code (errno, or GetLastError on Windows); zero for none.
 using SystemError = unsigned long;
 
@@ -40,15 +47,21 @@ public:
 
     // Opens `name`, "-" being standard input.
     InputResult Open(const std::string& name);
-    // Creates an empty temporary file, deleted when closed, in the system's
-    // folder for them (TMPDIR on POSIX systems).
+    // Creates an empty temporary file, deleted when closed, in
+    // TemporaryFolder().
     InputResult OpenTemporary();
+    // The system's folder for temporary files (TMPDIR on POSIX systems), as
+    // messages name it.
+    static std::string TemporaryFolder();
 
-    // A regular file, read with ReadAt; else a stream, read with Read.
+    // A regular file or a device of known size, read with ReadAt; else a
+    // stream, read with Read.
     bool regular() const { return regular_; }
     bool standard_input() const { return standard_input_; }
     // For a regular file: its size when opened, and where reading starts
-    // (standard input may have been read part-way already).
+    // (standard input may have been read part-way already).  The size is
+    // what the system says, which a file of the kernel's (/proc, /sys) may
+    // not hold to: the reader finds the real end.
     std::uint64_t size() const { return size_; }
     std::uint64_t start() const { return start_; }
 
@@ -64,9 +77,15 @@ public:
     SystemError Append(const char* data, std::size_t size);
     // The size now, to tell a file that changed while it was read.
     SystemError CurrentSize(std::uint64_t& size);
-    // After a regular standard input is read: leaves its offset at the end,
-    // as reading it in order would have.
-    void SkipToEnd();
+    // For a temporary file: the bytes its file system has free for us, and
+    // its whole size.
+    SystemError FreeSpace(std::uint64_t& available, std::uint64_t& total);
+    // A file whose content is not as long as its size said: from now on read
+    // in order, as a stream, from where reading starts.
+    void ReadInOrder();
+    // After a regular standard input is read: leaves its offset at `end`,
+    // its real end, as reading it in order would have.
+    void SkipTo(std::uint64_t end);
     // A temporary file that has been written: from now on read as a
     // regular file of the size written.
     void Rewind();
@@ -83,6 +102,8 @@ private:
 #endif
     bool owned_ = false;
     bool regular_ = false;
+    // A device, whose size comes from asking the device, not from its status.
+    bool device_ = false;
     bool standard_input_ = false;
     std::uint64_t size_ = 0;
     std::uint64_t start_ = 0;

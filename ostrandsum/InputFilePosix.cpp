@@ -12,7 +12,12 @@
 #endif
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 
 namespace ostrandsum {
 
@@ -28,6 +33,26 @@ namespace {
 
 SystemError LastError() {
     return static_cast<SystemError>(errno != 0 ? errno : EIO);
+}
+
+// The size of a device, zero for one that has none (a terminal, /dev/zero);
+// the offset of `fd` is left where it was.
+std::uint64_t DeviceSize(int fd, const struct stat& status) {
+#if defined(BLKGETSIZE64)
+    std::uint64_t bytes = 0;
+    if (S_ISBLK(status.st_mode) && ioctl(fd, BLKGETSIZE64, &bytes) == 0) {
+        return bytes;
+    }
+#else
+    static_cast<void>(status);
+#endif
+    const off_t here = lseek(fd, 0, SEEK_CUR);
+    if (here < 0) {
+        return 0;
+    }
+    const off_t end = lseek(fd, 0, SEEK_END);
+    lseek(fd, here, SEEK_SET);
+    return end > 0 ? static_cast<std::uint64_t>(end) : 0;
 }
 
 } // namespace
@@ -60,10 +85,16 @@ InputResult InputFile::Open(const std::string& name) {
         return Failure(EISDIR);
     }
     regular_ = S_ISREG(status.st_mode);
+    device_ = false;
+    size_ = static_cast<std::uint64_t>(status.st_size);
+    if (S_ISBLK(status.st_mode) || S_ISCHR(status.st_mode)) {
+        // A disk or its image is read in place like a file.
+        size_ = DeviceSize(fd_, status);
+        device_ = regular_ = size_ > 0;
+    }
     if (!regular_) {
         return {};
     }
-    size_ = static_cast<std::uint64_t>(status.st_size);
     start_ = 0;
     if (standard_input_) {
         const off_t offset = lseek(fd_, 0, SEEK_CUR);
@@ -78,10 +109,14 @@ InputResult InputFile::Open(const std::string& name) {
     return {};
 }
 
+std::string InputFile::TemporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
 InputResult InputFile::OpenTemporary() {
     Close();
-    const char* folder = std::getenv("TMPDIR");
-    std::string directory = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    const std::string directory = TemporaryFolder();
 #if defined(O_TMPFILE)
     // A file with no name at all: nobody else can open, replace or link it.
     fd_ = open(directory.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
@@ -99,6 +134,7 @@ InputResult InputFile::OpenTemporary() {
     }
     owned_ = true;
     regular_ = false;
+    device_ = false;
     standard_input_ = false;
     size_ = 0;
     start_ = 0;
@@ -176,13 +212,29 @@ SystemError InputFile::CurrentSize(std::uint64_t& size) {
     if (fstat(fd_, &status) != 0) {
         return LastError();
     }
-    size = static_cast<std::uint64_t>(status.st_size);
+    size = device_ ? DeviceSize(fd_, status) : static_cast<std::uint64_t>(status.st_size);
     return 0;
 }
 
-void InputFile::SkipToEnd() {
+SystemError InputFile::FreeSpace(std::uint64_t& available, std::uint64_t& total) {
+    struct statvfs status {};
+    if (fstatvfs(fd_, &status) != 0) {
+        return LastError();
+    }
+    const std::uint64_t unit = status.f_frsize != 0 ? status.f_frsize : status.f_bsize;
+    available = static_cast<std::uint64_t>(status.f_bavail) * unit;
+    total = static_cast<std::uint64_t>(status.f_blocks) * unit;
+    return 0;
+}
+
+void InputFile::ReadInOrder() {
+    // Reads at offsets left the file's offset where it was.
+    regular_ = false;
+}
+
+void InputFile::SkipTo(std::uint64_t end) {
     if (standard_input_ && regular_) {
-        lseek(fd_, static_cast<off_t>(size_), SEEK_SET);
+        lseek(fd_, static_cast<off_t>(end), SEEK_SET);
     }
 }
 

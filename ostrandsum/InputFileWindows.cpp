@@ -7,6 +7,7 @@
 #include "WindowsText.hpp"
 
 #include <windows.h>
+#include <winioctl.h>
 
 namespace ostrandsum {
 
@@ -27,6 +28,28 @@ constexpr std::size_t kLargestRead = 1u << 30;
 SystemError LastError() {
     const DWORD error = GetLastError();
     return error != 0 ? error : ERROR_READ_FAULT;
+}
+
+// The size of a file, or of a disk or volume opened as one (which has no
+// file size); false with the system's error where it has neither.
+bool SizeOf(HANDLE handle, std::uint64_t& size, bool& device) {
+    LARGE_INTEGER length{};
+    if (GetFileSizeEx(handle, &length)) {
+        size = static_cast<std::uint64_t>(length.QuadPart);
+        device = false;
+        return true;
+    }
+    const DWORD error = GetLastError();
+    GET_LENGTH_INFORMATION disk{};
+    DWORD returned = 0;
+    if (DeviceIoControl(handle, IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &disk, sizeof disk,
+                        &returned, nullptr)) {
+        size = static_cast<std::uint64_t>(disk.Length.QuadPart);
+        device = true;
+        return true;
+    }
+    SetLastError(error);
+    return false;
 }
 
 } // namespace
@@ -68,11 +91,9 @@ InputResult InputFile::Open(const std::string& name) {
     if (!regular_) {
         return {};
     }
-    LARGE_INTEGER length{};
-    if (!GetFileSizeEx(handle_, &length)) {
+    if (!SizeOf(handle_, size_, device_)) {
         return Failure(LastError());
     }
-    size_ = static_cast<std::uint64_t>(length.QuadPart);
     start_ = 0;
     if (standard_input_) {
         LARGE_INTEGER offset{};
@@ -85,6 +106,15 @@ InputResult InputFile::Open(const std::string& name) {
         start_ = at < size_ ? at : size_;
     }
     return {};
+}
+
+std::string InputFile::TemporaryFolder() {
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) {
+        return "the folder for temporary files";
+    }
+    return Utf8FromWide(std::wstring_view(folder, length));
 }
 
 InputResult InputFile::OpenTemporary() {
@@ -118,6 +148,7 @@ InputResult InputFile::OpenTemporary() {
     }
     owned_ = true;
     regular_ = false;
+    device_ = false;
     standard_input_ = false;
     size_ = 0;
     start_ = 0;
@@ -173,19 +204,35 @@ SystemError InputFile::Append(const char* data, std::size_t size) {
 }
 
 SystemError InputFile::CurrentSize(std::uint64_t& size) {
-    LARGE_INTEGER length{};
-    if (!GetFileSizeEx(handle_, &length)) {
+    bool device = false;
+    return SizeOf(handle_, size, device) ? 0 : LastError();
+}
+
+SystemError InputFile::FreeSpace(std::uint64_t& available, std::uint64_t& total) {
+    const std::wstring folder = WideFromUtf8(TemporaryFolder());
+    ULARGE_INTEGER free_to_us{};
+    ULARGE_INTEGER whole{};
+    if (!GetDiskFreeSpaceExW(folder.c_str(), &free_to_us, &whole, nullptr)) {
         return LastError();
     }
-    size = static_cast<std::uint64_t>(length.QuadPart);
+    available = free_to_us.QuadPart;
+    total = whole.QuadPart;
     return 0;
 }
 
-void InputFile::SkipToEnd() {
+void InputFile::ReadInOrder() {
+    // A read at an offset moves a synchronous handle's file pointer.
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(start_);
+    SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN);
+    regular_ = false;
+}
+
+void InputFile::SkipTo(std::uint64_t end) {
     if (standard_input_ && regular_) {
-        LARGE_INTEGER end{};
-        end.QuadPart = static_cast<LONGLONG>(size_);
-        SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN);
+        LARGE_INTEGER at{};
+        at.QuadPart = static_cast<LONGLONG>(end);
+        SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN);
     }
 }
 

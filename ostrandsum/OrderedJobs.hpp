@@ -12,6 +12,7 @@
 #include "Input.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -135,6 +136,7 @@ void RunInOrder(unsigned jobs, std::size_t window, Source source, Work work, Emi
     std::atomic<unsigned> workers_asleep{0};
     std::atomic<bool> source_asleep{false};
     constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
+    constexpr std::chrono::milliseconds kPatience{2};
     std::atomic<std::size_t> awaited{kNobody};
 
     const auto wake = [&](std::condition_variable& sleeper, bool all) {
@@ -152,14 +154,6 @@ void RunInOrder(unsigned jobs, std::size_t window, Source source, Work work, Emi
             if (i >= produced.load()) {
                 if (source_done.load() && i >= produced.load()) {
                     return;
-                }
-                bool more = false;
-                for (int look = 0; look < 64 && !more; ++look) {
-                    std::this_thread::yield();
-                    more = claimed.load() < produced.load() || source_done.load();
-                }
-                if (more) {
-                    continue;
                 }
                 std::unique_lock lock(mutex);
                 ++workers_asleep;
@@ -183,7 +177,12 @@ void RunInOrder(unsigned jobs, std::size_t window, Source source, Work work, Emi
             }
         }
     };
+    // The first worker is started with the source; the source starts the
+    // others while items wait that no sleeping worker would take, so there
+    // are never more workers than items, nor more than there is work for.
     const auto producer = [&] {
+        std::vector<std::jthread> more_workers;
+        bool can_start = jobs > 1;
         for (;;) {
             if (stopped.load()) {
                 break;
@@ -201,8 +200,17 @@ void RunInOrder(unsigned jobs, std::size_t window, Source source, Work work, Emi
                 break;
             }
             produced.store(n + 1);
-            if (workers_asleep.load() != 0) {
+            const unsigned asleep = workers_asleep.load();
+            if (asleep != 0) {
                 wake(wake_workers, false);
+            }
+            if (can_start && n + 1 - claimed.load() > asleep) {
+                try {
+                    more_workers.emplace_back(worker);
+                } catch (const std::system_error&) {
+                    can_start = false;
+                }
+                can_start = can_start && more_workers.size() + 1 < jobs;
             }
         }
         source_done.store(true);
@@ -211,12 +219,9 @@ void RunInOrder(unsigned jobs, std::size_t window, Source source, Work work, Emi
     };
 
     std::vector<std::jthread> threads;
-    for (unsigned t = 0; t < jobs; ++t) {
-        try {
-            threads.emplace_back(worker);
-        } catch (const std::system_error&) {
-            break;
-        }
+    try {
+        threads.emplace_back(worker);
+    } catch (const std::system_error&) {
     }
     bool source_started = false;
     if (!threads.empty()) {
@@ -241,22 +246,20 @@ void RunInOrder(unsigned jobs, std::size_t window, Source source, Work work, Emi
             if (source_done.load() && i == produced.load()) {
                 break;
             }
-            // A result of a small input is usually a moment away: a short
-            // look saves a sleep and a wake-up per line.
-            bool arrived = false;
-            for (int look = 0; look < 64 && !arrived; ++look) {
-                std::this_thread::yield();
-                arrived = slot.done.load();
-            }
-            if (arrived) {
-                continue;
-            }
-            idle();
+            const auto ready = [&] {
+                return slot.done.load() || (source_done.load() && i == produced.load());
+            };
             std::unique_lock lock(mutex);
             awaited.store(i);
-            wake_emitter.wait(lock, [&] {
-                return slot.done.load() || (source_done.load() && i == produced.load());
-            });
+            // A result of a small input is usually a moment away: the lines
+            // before it are written out only if it keeps us waiting, not
+            // once per line.
+            if (!wake_emitter.wait_for(lock, kPatience, ready)) {
+                lock.unlock();
+                idle();
+                lock.lock();
+                wake_emitter.wait(lock, ready);
+            }
             awaited.store(kNobody);
             continue;
         }

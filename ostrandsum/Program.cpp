@@ -88,6 +88,11 @@ unsigned SpareThreads(unsigned jobs, std::size_t inputs) {
     return inputs < jobs ? jobs - static_cast<unsigned>(inputs) : 0;
 }
 
+// The workers for `jobs`: their own blocks stay bounded whatever -j says.
+unsigned Workers(unsigned jobs) {
+    return std::min(jobs, kMostWorkers);
+}
+
 std::string DisplayName(const std::string& list) {
     return QuotedName(list == "-" ? "standard input" : list);
 }
@@ -103,11 +108,11 @@ struct HashOutcome {
 };
 
 HashOutcome HashOne(const std::string& name, const Selection& selection, Workspace& workspace,
-                    ReaderBudget& readers, StreamTurn& turn) {
+                    InputShares& shares, StreamTurn& turn) {
     HashOutcome outcome;
     try {
         RawResult raw;
-        outcome.input = HashInput(name, selection, workspace, readers, turn, raw);
+        outcome.input = HashInput(name, selection, workspace, shares, turn, raw);
         if (outcome.input.status == InputStatus::Read) {
             outcome.digest = Format(selection.function, raw);
         }
@@ -136,12 +141,13 @@ std::string ResultLine(const Options& options, const std::string& name, const He
 
 int HashFiles(const Options& options) {
     const std::vector<std::string>& files = options.files;
-    ReaderBudget readers(SpareThreads(options.jobs, files.size()));
+    InputShares shares(SpareThreads(options.jobs, files.size()));
     bool all_read = true;
     std::size_t next = 0;
     // The names are held already: every one may be in flight.
     RunInOrder<std::size_t, HashOutcome>(
-        options.jobs, std::max<std::size_t>(files.size(), 1),
+        static_cast<unsigned>(std::min<std::size_t>(Workers(options.jobs), files.size())),
+        std::max<std::size_t>(files.size(), 1),
         [&](std::size_t& i) {
             if (next == files.size()) {
                 return false;
@@ -150,7 +156,7 @@ int HashFiles(const Options& options) {
             return true;
         },
         [&](std::size_t i, Workspace& workspace, StreamTurn& turn) {
-            return HashOne(files[i], options.selection, workspace, readers, turn);
+            return HashOne(files[i], options.selection, workspace, shares, turn);
         },
         [&](std::size_t i, HashOutcome&& outcome) {
             if (outcome.input.status != InputStatus::Read) {
@@ -307,20 +313,20 @@ bool CheckList(const Options& options, const std::string& list) {
     }
     ListSource source(file, list, options.selection);
     const bool status_only = options.report == Report::Status;
-    ReaderBudget readers(options.jobs - 1);
+    InputShares shares(options.jobs - 1);
     std::size_t malformed = 0;
     std::size_t unreadable = 0;
     std::size_t mismatched = 0;
     std::size_t matched = 0;
     std::size_t entries = 0;
     RunInOrder<CheckItem, HashOutcome>(
-        options.jobs, std::size_t{options.jobs} * 64, std::ref(source),
+        Workers(options.jobs), std::size_t{options.jobs} * 64, std::ref(source),
         [&](const CheckItem& item, Workspace& workspace, StreamTurn& turn) {
             if (item.kind != LineKind::Entry) {
                 turn.Settle();
                 return HashOutcome{};
             }
-            return HashOne(item.entry.name, item.selection, workspace, readers, turn);
+            return HashOne(item.entry.name, item.selection, workspace, shares, turn);
         },
         [&](const CheckItem& item, HashOutcome&& outcome) {
             if (item.kind != LineKind::Entry) {

@@ -22,6 +22,9 @@ packages+=(libxxhash-dev gnuplot-nox xxhash b3sum hyperfine python3-xxhash)
 packages+=(libsimde-dev)
 # The command-line tool's manual page; GNU time for its benchmark's peak memory.
 packages+=(help2man time)
+# ostrandsum's tests: strace counts its system calls, losetup makes a loop
+# device where the test may.
+packages+=(strace mount)
 # The package tests: pkg-config consumers and the Python module.
 packages+=(pkgconf python3)
 # The Python package: its compiled module, built offline with Debian's backend.

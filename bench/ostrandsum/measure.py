@@ -26,7 +26,8 @@ GIB = 1 << 30
 
 
 def run_once(command, cwd=None, stdin_file=None):
-    """Runs command (stdout to /dev/null); returns (seconds, peak RSS KiB, peak RssAnon KiB)."""
+    """Runs command (stdout to /dev/null); returns (seconds, peak RSS KiB, peak RssAnon KiB,
+    processor seconds, user and system)."""
     feeder = None
     stdin = subprocess.DEVNULL
     start = time.perf_counter()
@@ -34,8 +35,8 @@ def run_once(command, cwd=None, stdin_file=None):
         feeder = subprocess.Popen(["cat", stdin_file], stdout=subprocess.PIPE)
         stdin = feeder.stdout
     with tempfile.NamedTemporaryFile("r", encoding="ascii") as rss_file:
-        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", rss_file.name] + command,
-                                 cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M %U %S", "-o", rss_file.name] +
+                                 command, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
         if feeder:
             feeder.stdout.close()
@@ -58,14 +59,14 @@ def run_once(command, cwd=None, stdin_file=None):
             feeder.wait()
         if child.returncode != 0:
             raise SystemExit(f"{command} failed with exit code {child.returncode}")
-        peak_rss = int(rss_file.read().split()[-1])
-    return seconds, peak_rss, peak_anon
+        peak_rss, user, system = rss_file.read().split()[-3:]
+    return seconds, int(peak_rss), peak_anon, float(user) + float(system)
 
 
 def measure(command, runs, **kwargs):
     run_once(command, **kwargs)
     samples = [run_once(command, **kwargs) for _ in range(runs)]
-    return tuple(statistics.median(s[i] for s in samples) for i in range(3))
+    return tuple(statistics.median(s[i] for s in samples) for i in range(4))
 
 
 def write_random(path, size):
@@ -113,6 +114,30 @@ def peak_of(command, seconds=None, stdin_command=None, env=None):
     return int(text[-1]) / 1024 if text else float("nan")
 
 
+def peak_of_fifos(program, scratch, count, size, jobs):
+    """Peak resident memory (MiB) of ostrandsum reading `count` FIFOs of
+    `size` bytes each at `jobs`, a `cat` writing each."""
+    folder = os.path.join(scratch, "fifos")
+    os.mkdir(folder)
+    data = os.path.join(folder, "data")
+    write_random(data, size)
+    names = [f"fifo{i:03}" for i in range(count)]
+    for name in names:
+        os.mkfifo(os.path.join(folder, name))
+    with tempfile.NamedTemporaryFile("r", encoding="ascii") as rss_file:
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", rss_file.name, program,
+                                  f"-j{jobs}"] + names, cwd=folder, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        writers = [subprocess.Popen(["sh", "-c", 'exec cat data > "$1"', "sh", name], cwd=folder)
+                   for name in names]
+        child.wait()
+        for writer in writers:
+            writer.wait()
+        text = rss_file.read().split()
+    subprocess.run(["rm", "-rf", folder], check=True)
+    return int(text[-1]) / 1024 if text else float("nan")
+
+
 def targets_section(cached, in_memory, files, pipe, memory):
     """The issue's goals for ostrandsum against the figures of this run."""
     def verdict(value, goal, higher_is_better=True):
@@ -132,10 +157,13 @@ def targets_section(cached, in_memory, files, pipe, memory):
     value = files["xxhsum -H64"][0] / files[ours][0]
     rows.append(("100,000 files, default jobs: ≥ 2.5 × `xxhsum -H64`", f"{value:.2f} ×",
                  verdict(value, 2.5)))
-    best = min(seconds for label, (seconds, _, _) in files.items() if label.startswith(ours))
+    best = min(seconds for label, (seconds, _, _, _) in files.items() if label.startswith(ours))
     value = files[ours][0] / best
-    rows.append(("100,000 files: the default jobs the best measured (time ÷ best)",
-                 f"{value:.2f}", verdict(value, 1.1, higher_is_better=False)))
+    rows.append(("100,000 files: the default jobs the best measured (time ÷ best ≤ 1.05)",
+                 f"{value:.2f}", verdict(value, 1.05, higher_is_better=False)))
+    value = files[ours][3] / files[ours + " -j1"][3]
+    rows.append(("100,000 files: processor time of the default jobs ≤ 1.2 × `-j1`'s",
+                 f"{value:.2f} ×", verdict(value, 1.2, higher_is_better=False)))
     for label, peak in memory.items():
         rows.append((f"{label}: peak RSS < 64 MiB", f"{peak:.1f} MiB",
                      verdict(peak, 64.0, higher_is_better=False)))
@@ -190,19 +218,30 @@ def main():
     cached = {}
     for label, command in tools:
         cached[label] = measure(command + [big], args.runs)
+    # One input at -j1 has no helper threads: its reads and its hash one
+    # after the other.
+    cached_alone = measure([program, "-a", "64", "-j1", big], args.runs)
     pipe = {}
     for label, command in tools:
         pipe[label] = measure(command, args.runs, stdin_file=piped)
     processors = os.cpu_count() or 1
     files_tools = [("ostrandsum -a 64", tools[0][1])]
-    for jobs in sorted({1, 2, 4, 8, max(1, processors // 2)}):
-        if jobs < processors:
+    for jobs in sorted({1, 2, 4, 8, max(1, processors // 2), processors * 2, 40}):
+        if jobs != processors:
             files_tools.append((f"ostrandsum -a 64 -j{jobs}", tools[0][1] + [f"-j{jobs}"]))
     files_tools += tools[1:]
     files = {}
     for label, command in files_tools:
         files[label] = measure(command + names, args.runs, cwd=small)
 
+    # Thirty names of the one cached 2 GiB file, in a list.
+    big_digest = subprocess.run([program, big], check=True, capture_output=True,
+                                text=True).stdout.split()[0]
+    big_list = os.path.join(scratch, "big-list")
+    with open(big_list, "w", encoding="utf-8") as f:
+        for i in range(30):
+            os.link(big, f"{big}{i}")
+            f.write(f"{big_digest}  {big}{i}\n")
     listed = os.path.join(scratch, "listed")
     with open(listed, "wb") as f:
         f.write(b"x")
@@ -215,6 +254,8 @@ def main():
         "a list of 10 million lines": peak_of(
             [program, "-c", "--quiet"],
             stdin_command=["sh", "-c", f"yes '{digest}  {listed}' | head -n 10000000"]),
+        "120 FIFOs of 17 MB at -j40": peak_of_fifos(program, scratch, 120, 17_000_000, 40),
+        "a list of 30 cached files of 2 GiB": peak_of([program, "-c", "--quiet", big_list]),
     }
     load_after = os.getloadavg()
 
@@ -254,7 +295,7 @@ def main():
         "|---|---:|---:|---:|---:|---:|",
     ]
     for label, _ in tools:
-        seconds, rss, _ = cached[label]
+        seconds, rss, _, _ = cached[label]
         lines.append(f"| `{label}` | {seconds:.3f} | {rate(seconds, 2 * GIB):.2f} | "
                      f"{in_memory / seconds:.2f} | {cached['xxhsum -H64'][0] / seconds:.2f} | "
                      f"{rss / 1024:.1f} |")
@@ -262,18 +303,29 @@ def main():
         "",
         "ostrandsum reads the file's last bytes first, then the file from its start in "
         "4 MiB pieces that up to four helper threads read ahead while the current piece "
-        f"is hashed: its peak RSS ({ours[1] / 1024:.1f} MiB) is those buffers and the "
-        "program, not the file.",
+        f"is hashed: its peak RSS ({ours[1] / 1024:.1f} MiB) is those buffers, taken from "
+        "the 40 MiB that all the inputs in flight share, and the program, not the file.",
+        "",
+        "What bounds it: every byte is copied by a reader from the page cache into a piece "
+        "(a read and a write of memory) before the hash reads it, where the yardstick "
+        "reads each byte once; the hash's thread runs at the pace that the memory system "
+        "leaves it while the readers copy. With no readers (`ostrandsum -j1` of the one "
+        f"file) the copies and the hash take {cached_alone[0]:.3f} s one after the other, "
+        f"{in_memory / cached_alone[0]:.2f} × the yardstick's speed; with them, "
+        f"{in_memory / ours[0]:.2f} ×. Pieces of 1 to 16 MiB, 1 to 6 readers and three "
+        "forms of `mmap` (which trades the copy for page faults and TLB misses) did no "
+        "better in earlier measurements.",
         "",
         "## 100,000 files of 1 to 4 KiB",
         "",
-        "| Tool | Time (s) | Files/s | × xxhsum -H64 | Per file (µs) |",
-        "|---|---:|---:|---:|---:|",
+        "| Tool | Time (s) | Files/s | × xxhsum -H64 | Per file (µs) | Processor time (s) |",
+        "|---|---:|---:|---:|---:|---:|",
     ]
     for label, _ in files_tools:
         seconds = files[label][0]
         lines.append(f"| `{label}` | {seconds:.3f} | {100_000 / seconds:,.0f} | "
-                     f"{files['xxhsum -H64'][0] / seconds:.2f} | {seconds * 1e6 / 100_000:.1f} |")
+                     f"{files['xxhsum -H64'][0] / seconds:.2f} | {seconds * 1e6 / 100_000:.1f} | "
+                     f"{files[label][3]:.3f} |")
     lines += [
         "",
         "## 1 GiB through a pipe (from `cat` of a cached file)",
@@ -282,7 +334,7 @@ def main():
         "|---|---:|---:|---:|---:|",
     ]
     for label, _ in tools:
-        seconds, rss, _ = pipe[label]
+        seconds, rss, _, _ = pipe[label]
         lines.append(f"| `{label}` | {seconds:.3f} | {rate(seconds, GIB):.2f} | "
                      f"{pipe['xxhsum -H64'][0] / seconds:.2f} | {rss / 1024:.1f} |")
     lines += [
@@ -303,7 +355,17 @@ def main():
         "|---|---:|",
     ]
     lines += [f"| {label} | {peak:.1f} |" for label, peak in memory.items()]
-    lines += [""]
+    lines += [
+        "",
+        "The memory of the inputs' data is one budget for the whole process: a 128 KiB "
+        "block for each worker (at most 64 of them, and never more than there are "
+        "inputs) and 40 MiB of large buffers that all inputs share and give back when "
+        "they are done. An input that finds the budget spent reads in its worker's own "
+        "block, and a stream goes on into its temporary copy sooner: the FIFOs at -j40 "
+        "are read one after another (each may be a source named twice), and those that "
+        "find no buffer go to TMPDIR.",
+        "",
+    ]
     lines += targets_section(cached, in_memory, files, pipe, memory)
     lines += [
         "",

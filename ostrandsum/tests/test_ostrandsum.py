@@ -14,6 +14,9 @@ preset's build:
   OSTRANDSUM_CHANGE    a preloadable library that changes a file as soon as
                        it is first read at an offset, or empty where it
                        cannot be preloaded
+  OSTRANDSUM_FAKE      a preloadable library that shows the program a file
+                       as a block device, or every file system as small, or
+                       empty where it cannot be preloaded
   OSTRANDSUM_LARGE     1 where inputs of gigabytes are tested (optimised
                        builds), else 0
   OSTRANDSUM_SANITIZED 1 in a build with sanitizers, whose runtime cannot run
@@ -27,7 +30,9 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -48,6 +53,8 @@ BITS = int(os.environ.get("OSTRANDSUM_BITS", "64"))
 CHANGE = os.environ.get("OSTRANDSUM_CHANGE",
                         os.path.join(RELEASE, "bin", "libostrandsum_change_on_read.so"))
 CHANGE = CHANGE if CHANGE and os.path.exists(CHANGE) else ""
+FAKE = os.environ.get("OSTRANDSUM_FAKE", os.path.join(RELEASE, "bin", "libostrandsum_fake_system.so"))
+FAKE = FAKE if FAKE and os.path.exists(FAKE) else ""
 WORK = os.environ.get("OSTRANDSUM_WORK", tempfile.gettempdir())
 LARGE = os.environ.get("OSTRANDSUM_LARGE", "1") == "1"
 SANITIZED = os.environ.get("OSTRANDSUM_SANITIZED", "0") == "1"
@@ -582,9 +589,9 @@ class Streams(Folder):
                 child.stdout.close()
                 child.stderr.close()
                 self.assertEqual(code, 1)
-                self.assertEqual(err, f"ostrandsum: {args[0]}: writing a temporary copy: "
-                                      "File too large\n".encode())
-                self.assertLess(peak, 64 << 10)
+                self.assertEqual(err, f"ostrandsum: {args[0]}: writing a temporary copy in "
+                                      f"{self.dir}: File too large\n".encode())
+                self.assertLess(peak, 64 << 10, f"peak {peak} KiB")
 
     def test_each_line_as_soon_as_it_is_known(self):
         # A FIFO that nobody writes yet holds the program at its open: the
@@ -669,6 +676,303 @@ class Streams(Folder):
                     self.assertRegex(line, r"^ostrandsum: (small\d|big): memory exhausted$")
                 self.assertEqual(len(done.stdout.splitlines()) + len(done.stderr.splitlines()),
                                  len(names))
+
+
+def kernel_files(paths):
+    """Those of `paths` that are here and readable, with their content."""
+    found = []
+    for path in paths:
+        try:
+            with open(path, "rb") as f:
+                found.append((path, f.read()))
+        except OSError:
+            pass
+    return found
+
+
+class FileKinds(Folder):
+    """Files whose size does not tell their length, and devices."""
+
+    # Files of the kernel's whose content stays the same from read to read:
+    # of size 0 (one of several megabytes among them), and of size 4096
+    # with a few bytes in them.
+    PROC = ["/proc/version", "/proc/sys/kernel/ostype", "/proc/filesystems", "/proc/kallsyms"]
+    SYS = ["/sys/devices/system/cpu/online", "/sys/devices/system/cpu/possible",
+           "/sys/kernel/mm/transparent_hugepage/enabled"]
+
+    def assert_hashed_as_content(self, files):
+        # Under Wine, whose start takes a second, one file and one form.
+        emulated = SYSTEM == "windows" and os.name != "nt"
+        for path, content in files[:1] if emulated else files:
+            with self.subTest(path=path):
+                expected = self.run_ok("-", stdin=content).split(" ")[0]
+                for options in ([],) if emulated else ([], ["-j1"], ["-a", "128"]):
+                    piped = self.run_ok(*options, "-", stdin=content)
+                    self.assertEqual(self.run_ok(*options, path), piped.replace("-", path, 1))
+                    with open(path, "rb") as f:
+                        done = subprocess.run(PROGRAM + options, cwd=self.dir, stdin=f,
+                                              capture_output=True, env=ENV)
+                    self.assertEqual((done.returncode, done.stderr), (0, b""))
+                    self.assertEqual(done.stdout.decode(), piped)
+                # A list made from it holds it to its content.
+                self.write("list", f"{expected}  {path}\n")
+                self.assertEqual(self.run_ok("-c", "list"), f"{path}: OK\n")
+                empty = self.run_ok(stdin=b"").split(" ")[0]
+                self.write("list", f"{empty}  {path}\n")
+                code, out, _ = run(["-c", "list"], self.dir)
+                self.assertEqual((code, out.decode()), (1, f"{path}: FAILED\n"))
+
+    # Under Wine too, which opens the host's files as the program's.
+    def test_proc_files_of_size_zero_hash_as_their_content(self):
+        files = kernel_files(self.PROC)
+        if not files:
+            self.skipTest("no /proc here")
+        self.assertEqual(os.stat(files[0][0]).st_size, 0)
+        self.assert_hashed_as_content(files)
+
+    def test_sys_files_shorter_than_their_size_hash_as_their_content(self):
+        files = [(p, c) for p, c in kernel_files(self.SYS) if os.stat(p).st_size > len(c)]
+        if not files:
+            self.skipTest("no file of /sys here is shorter than its size")
+        self.assert_hashed_as_content(files)
+
+    @unittest.skipIf(not CHANGE, "needs a native build whose program takes a preloaded library")
+    def test_a_small_file_that_really_changes_is_still_reported(self):
+        env = dict(ENV, LD_PRELOAD=CHANGE, OSTRANDSUM_CHANGE_CUT="100",
+                   ASAN_OPTIONS="verify_asan_link_order=0:" + ENV.get("ASAN_OPTIONS", ""))
+        for size in (5000, 300000):
+            with self.subTest(size=size):
+                small = self.write("small", os.urandom(size))
+                env.update(OSTRANDSUM_CHANGE_FILE=small)
+                done = subprocess.run(PROGRAM + ["small"], cwd=self.dir, capture_output=True,
+                                      env=env, check=False)
+                self.assertEqual((done.returncode, done.stdout), (1, b""))
+                self.assertEqual(done.stderr,
+                                 b"ostrandsum: small: file changed size while it was read\n")
+
+    def disk_image(self):
+        # Larger than a stream is held in memory, so that a copy would be
+        # made; whole sectors, as a loop device has.
+        data = os.urandom((20 << 20) + 1536)
+        path = self.write("disk.img", data)
+        return path, self.run_ok("-", stdin=data).split(" ")[0]
+
+    def assert_read_in_place(self, device, expected, env):
+        # With no folder for temporary files, a copy could not be made.
+        env = dict(env, TMPDIR=os.path.join(self.dir, "none"))
+        for args in ([device], ["-j1", device, device]):
+            with self.subTest(device=device, args=args):
+                done = subprocess.run(PROGRAM + args, cwd=self.dir, capture_output=True, env=env)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                names = [a for a in args if not a.startswith("-j")]
+                self.assertEqual(done.stdout.decode(),
+                                 "".join(f"{expected}  {n}\n" for n in names))
+        with open(device, "rb") as f:
+            done = subprocess.run(PROGRAM, cwd=self.dir, stdin=f, capture_output=True, env=env)
+        self.assertEqual((done.returncode, done.stderr, done.stdout.decode()),
+                         (0, b"", f"{expected}  -\n"))
+
+    @unittest.skipIf(not FAKE, "needs a native build whose program takes a preloaded library")
+    def test_a_block_device_is_read_in_place(self):
+        path, expected = self.disk_image()
+        env = dict(ENV, LD_PRELOAD=FAKE, OSTRANDSUM_FAKE_DEVICE=path,
+                   ASAN_OPTIONS="verify_asan_link_order=0:" + ENV.get("ASAN_OPTIONS", ""))
+        self.assert_read_in_place(path, expected, env)
+
+    @unittest.skipIf(SYSTEM == "windows", "loop devices of Linux")
+    def test_a_loop_device_is_read_in_place(self):
+        if os.geteuid() != 0 or shutil.which("losetup") is None:
+            self.skipTest("making a loop device needs root and losetup")
+        path, expected = self.disk_image()
+        made = subprocess.run(["losetup", "--find", "--show", "--read-only", path],
+                              capture_output=True, check=False)
+        if made.returncode != 0:
+            self.skipTest("no loop device can be made here: " + made.stderr.decode().strip())
+        device = made.stdout.decode().strip()
+        self.addCleanup(subprocess.run, ["losetup", "--detach", device], check=False)
+        self.assert_read_in_place(device, expected, ENV)
+
+    def assert_spill_stops(self, env, limits=None):
+        message = (f"writing a temporary copy in {self.dir}: stopped, as its file system would "
+                   "have less than 64 MiB free (TMPDIR chooses the folder)\n")
+        for name in ("/dev/zero", "-"):
+            with self.subTest(name=name):
+                source = subprocess.Popen(["cat", "/dev/zero"], stdout=subprocess.PIPE)
+                done = subprocess.run(PROGRAM + [name], cwd=self.dir, stdin=source.stdout,
+                                      capture_output=True, env=env, preexec_fn=limits,
+                                      timeout=120, check=False)
+                source.stdout.close()
+                source.kill()
+                source.wait()
+                self.assertEqual((done.returncode, done.stdout), (1, b""))
+                self.assertEqual(done.stderr.decode(), f"ostrandsum: {name}: {message}")
+
+    @unittest.skipIf(not FAKE, "needs a native build whose program takes a preloaded library")
+    def test_an_endless_input_stops_before_its_file_system_is_full(self):
+        # A file system of 256 MiB as the program sees it; the limit of file
+        # size keeps a program that would fill it from filling this disk.
+        def limits():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (512 << 20, 512 << 20))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        env = dict(ENV, TMPDIR=self.dir, LD_PRELOAD=FAKE, OSTRANDSUM_FAKE_FREE=str(256 << 20),
+                   ASAN_OPTIONS="verify_asan_link_order=0:" + ENV.get("ASAN_OPTIONS", ""))
+        self.assert_spill_stops(env, limits)
+
+    @unittest.skipIf(SYSTEM == "windows", "a tmpfs of Linux")
+    def test_an_endless_input_against_a_small_tmpfs(self):
+        if os.geteuid() != 0 or shutil.which("mount") is None:
+            self.skipTest("mounting a tmpfs needs root and mount")
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=96m,mode=0700", "tmpfs",
+                                  self.dir], capture_output=True, check=False)
+        if mounted.returncode != 0:
+            self.skipTest("no tmpfs can be mounted here: " + mounted.stderr.decode().strip())
+        self.addCleanup(subprocess.run, ["umount", self.dir], check=False)
+        self.assert_spill_stops(dict(ENV, TMPDIR=self.dir))
+
+    @unittest.skipIf(SYSTEM == "windows", "Wine takes its folder for temporary files from its "
+                     "own settings")
+    def test_spill_messages_name_the_folder(self):
+        folder = os.path.join(self.dir, "none")
+        code, out, err = run(["-"], self.dir, stdin=os.urandom(17 << 20),
+                             env=dict(ENV, TMPDIR=folder))
+        self.assertEqual((code, out), (1, b""))
+        self.assertEqual(err.decode(), f"ostrandsum: -: creating a temporary file in {folder}: "
+                         "No such file or directory\n")
+
+
+@unittest.skipIf(SYSTEM == "windows", "FIFOs, limits and threads of POSIX systems")
+class Budgets(Folder):
+    """One bound on memory and threads for the whole process."""
+
+    def peak_of(self, args, fifos=(), limits=None):
+        """Runs the program, while `fifos` (pairs of a FIFO and its data) are
+        written, through a wrapper that reports its peak RSS; returns (exit
+        code, stdout, stderr, peak RSS in KiB)."""
+        script = ("import os, resource, subprocess, sys\n"
+                  "code = subprocess.call(sys.argv[1:])\n"
+                  "peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss\n"
+                  "sys.stderr.write(f'peak {peak}\\n')\n"
+                  "sys.exit(code)\n")
+        child = subprocess.Popen([sys.executable, "-c", script] + PROGRAM + args, cwd=self.dir,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 env=dict(ENV, TMPDIR=self.dir), preexec_fn=limits)
+        def feed(path, data):
+            with open(path, "wb") as f:
+                f.write(data)
+        writers = [threading.Thread(target=feed, args=fifo) for fifo in fifos]
+        for writer in writers:
+            writer.start()
+        out, err = child.communicate(timeout=120)
+        for writer in writers:
+            writer.join()
+        lines = err.decode().splitlines()
+        self.assertTrue(lines and lines[-1].startswith("peak "), err)
+        return child.returncode, out.decode(), "\n".join(lines[:-1]), int(lines[-1].split()[1])
+
+    def test_many_fifos_at_high_jobs_in_bounded_memory(self):
+        # Streams longer than one is held in memory, read one after another
+        # by as many workers: what one held must be given back before the
+        # next is read.
+        count, size = 24, 17 << 20
+        names = [f"fifo{i}" for i in range(count)]
+        datas = [os.urandom(1024) * (size // 1024) for _ in range(count)]
+        expected = [self.run_ok("-", stdin=d).split(" ")[0] for d in datas]
+        self.write("list", "".join(f"{h}  {n}\n" for h, n in zip(expected, names)))
+        for args in (["-j40"] + names, ["-j40", "-c", "list"]):
+            with self.subTest(args=args[:2]):
+                for name in names:
+                    path = os.path.join(self.dir, name)
+                    if os.path.exists(path):
+                        os.remove(path)
+                    os.mkfifo(path)
+                fifos = [(os.path.join(self.dir, n), d) for n, d in zip(names, datas)]
+                code, out, err, peak = self.peak_of(args, fifos)
+                self.assertEqual((code, err), (0, ""))
+                self.assertEqual(out, "".join(f"{h}  {n}\n" for h, n in zip(expected, names))
+                                 if "-c" not in args else "".join(f"{n}: OK\n" for n in names))
+                self.assertLess(peak, 64 << 10, f"peak {peak} KiB")
+
+    @limits_untestable
+    def test_large_files_listed_at_high_jobs_in_bounded_memory(self):
+        names = [f"big{i}" for i in range(12)]
+        for i, name in enumerate(names):
+            self.write(name, bytes([i]) * (24 << 20))
+        lines = "".join(f"{self.digest(n)}  {n}\n" for n in names)
+        self.write("list", lines)
+        for args in (["-j12"] + names, ["-j12", "-c", "list"]):
+            with self.subTest(args=args[:2]):
+                code, out, err, peak = self.peak_of(args)
+                self.assertEqual((code, err), (0, ""))
+                self.assertEqual(out, lines if "-c" not in args else
+                                 "".join(f"{n}: OK\n" for n in names))
+                self.assertLess(peak, 64 << 10, f"peak {peak} KiB")
+
+    def threads_while_waiting(self, args, fifos):
+        """The most threads the program runs while it waits for FIFOs that
+        nobody writes yet; then the FIFOs get a byte each."""
+        child = subprocess.Popen(PROGRAM + args, cwd=self.dir, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, env=ENV)
+        most = 0
+        try:
+            for _ in range(10):
+                time.sleep(0.05)
+                with open(f"/proc/{child.pid}/status", encoding="ascii") as f:
+                    for line in f:
+                        if line.startswith("Threads:"):
+                            most = max(most, int(line.split()[1]))
+        finally:
+            for fifo in fifos:
+                with open(fifo, "wb") as f:
+                    f.write(b"a")
+            out, err = child.communicate(timeout=60)
+        self.assertEqual((child.returncode, err), (0, b""))
+        return most
+
+    @unittest.skipIf(not os.path.exists("/proc/self/status"), "counts threads in /proc")
+    def test_no_more_threads_than_inputs(self):
+        h = self.run_ok(stdin=b"a").split(" ")[0]
+        for count, check, most in ((1, False, 1), (3, False, 5), (1, True, 3)):
+            with self.subTest(inputs=count, check=check):
+                names = [f"fifo{count}{check}{i}" for i in range(count)]
+                for name in names:
+                    os.mkfifo(os.path.join(self.dir, name))
+                self.write("list", "".join(f"{h}  {n}\n" for n in names))
+                args = ["-j20"] + (["-c", "list"] if check else names)
+                self.assertLessEqual(
+                    self.threads_while_waiting(args, [os.path.join(self.dir, n) for n in names]),
+                    most)
+
+    @limits_untestable
+    def test_a_long_pipe_under_little_address_space(self):
+        data = os.urandom(50 << 20)
+        expected = self.run_ok("-", stdin=data)
+
+        def cap():
+            resource.setrlimit(resource.RLIMIT_AS, (32 << 20, 32 << 20))
+        for args in ([], ["-j40"], ["-j1"]):
+            with self.subTest(args=args):
+                done = subprocess.run(PROGRAM + args, cwd=self.dir, input=data,
+                                      capture_output=True, env=dict(ENV, TMPDIR=self.dir),
+                                      preexec_fn=cap, check=False)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertEqual(done.stdout.decode(), expected)
+
+    @limits_untestable
+    def test_workers_wait_without_spinning(self):
+        if shutil.which("strace") is None:
+            self.skipTest("needs strace to count the program's system calls")
+        names = [f"f{i}" for i in range(2000)]
+        for name in names:
+            self.write(name, os.urandom(1000))
+        trace = os.path.join(self.dir, "trace")
+        done = subprocess.run(["strace", "-f", "-qq", "-o", trace, "-e", "trace=sched_yield"] +
+                              PROGRAM + ["-j8"] + names, cwd=self.dir, capture_output=True,
+                              env=ENV, check=False)
+        if done.returncode != 0 and b"ptrace" in done.stderr:
+            self.skipTest("strace cannot trace here: " + done.stderr.decode().strip())
+        self.assertEqual((done.returncode, len(done.stdout.splitlines())), (0, len(names)))
+        with open(trace, encoding="utf-8") as f:
+            self.assertEqual([line for line in f if "sched_yield" in line], [])
 
 
 @unittest.skipIf(not LARGE, "inputs of gigabytes run in optimised builds only")
