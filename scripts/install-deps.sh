@@ -17,6 +17,8 @@ packages+=(g++-mingw-w64-i686 wine g++-i686-linux-gnu g++-s390x-linux-gnu qemu-u
 packages+=(g++-mingw-w64-x86-64 wine64 llvm lld)
 # Benchmarks and their report.
 packages+=(libxxhash-dev gnuplot-nox xxhash b3sum hyperfine python3-xxhash)
+# The data folder's tests give folders access control lists with setfacl.
+packages+=(acl)
 # The command-line tool's manual page; GNU time for its benchmark's peak memory.
 packages+=(help2man time)
 # The package tests: pkg-config consumers and the Python module.

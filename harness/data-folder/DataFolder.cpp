@@ -136,6 +136,10 @@ std::string NotSavedLine(const Paths& paths, Status status) {
         return NotSavedLine("the data folder " + QuotedName(paths.prefix) +
                             " is reached through a link that belongs to another user");
     }
+    if (status == platform::kNotOurs) {
+        return NotSavedLine("the data folder " + QuotedName(paths.prefix) +
+                            " belongs to another user");
+    }
     return NotSavedLine("another user can write the data folder " + QuotedName(paths.prefix));
 }
 
@@ -153,11 +157,34 @@ std::vector<fs::path> DataFileNames(const Folder& folder) {
     return names;
 }
 
-// Whether a ready folder of this user's stands in the data folder.  An entry
-// of another kind under that name is no set of this user's.
-bool ReadyStands(const Folder& folder, const Paths& paths) {
+// Whether a ready folder still holds generated files: its set is being
+// moved in.  Once the last file is out the move is over, whether or not the
+// empty folder is gone yet (Windows keeps a removed folder under its name
+// until the last handle of it closes, and every waiting run opens it).
+bool HoldsGeneratedFiles(const Folder& ready) {
+    std::vector<fs::path> names;
+    platform::ListNames(ready, names);
+    return std::any_of(names.begin(), names.end(), IsGeneratedFileName);
+}
+
+// Whether a set of this user's is being moved into the data folder.  An
+// entry of another kind under the ready name is no set of this user's.
+bool MoveUnderway(const Folder& folder, const Paths& paths) {
     Folder ready;
-    return platform::OpenOwnFolder(folder, paths.ready, ready) == 0;
+    return platform::OpenOwnFolder(folder, paths.ready, ready) == 0 && HoldsGeneratedFiles(ready);
+}
+
+// Whether anything at all stands under the ready name: in a folder of
+// another user's, a set of theirs may be on its way in.
+bool ReadyNameTaken(const Folder& folder, const Paths& paths) {
+    EntryKind kind = EntryKind::Missing;
+    return platform::KindOf(folder, paths.ready, kind) != 0 || kind != EntryKind::Missing;
+}
+
+[[noreturn]] void RaiseStillMoving(const Paths& paths) {
+    throw EFileError("Cannot read data folder " + QuotedName(paths.folder) +
+                     ": another run was still moving its data set in after " +
+                     std::to_string(kMoveDeadlineSeconds) + " seconds");
 }
 
 // Removes a scratch folder that holds nothing but generated files and whose
@@ -237,27 +264,37 @@ void CompleteMove(const Folder& folder, Folder& ready, const Paths& paths) {
     }
 }
 
-// Returns once no ready folder of this user's stands in the data folder:
-// one whose mover is gone is completed, one of a live mover waited for.
+// Returns once no set of this user's is being moved into the data folder:
+// one whose mover is gone is completed, one of a live mover waited for, all
+// within the one deadline, completion included.  An empty ready folder is a
+// move that is over: removed when its mover is gone, else left to its mover
+// (or, on Windows, to the last handle of a folder removed already).
 void SettleMoves(const Folder& folder, const Paths& paths, Clock::time_point deadline) {
     for (;;) {
         Folder ready;
         if (platform::OpenOwnFolder(folder, paths.ready, ready) != 0) {
             return; // none, or none of this user's
         }
+        const bool moving = HoldsGeneratedFiles(ready);
         platform::Claim claim;
         const Status taken = claim.Take(ready);
-        if (taken == 0) {
+        if (taken == 0 && moving) {
             CompleteMove(folder, ready, paths);
-            continue;
+            return;
+        }
+        if (!moving) {
+            if (taken == 0) {
+                // Best effort: what else it holds keeps it, and the next
+                // publisher then leaves its blocks unsaved.
+                platform::RemoveFolder(folder, paths.ready, ready);
+            }
+            return;
         }
         if (!platform::IsClaimed(taken)) {
             RaiseCannotWriteFolder(paths, platform::Reason(taken));
         }
         if (Clock::now() >= deadline) {
-            throw EFileError("Cannot read data folder " + QuotedName(paths.folder) +
-                             ": another run was still moving its data set in after " +
-                             std::to_string(kMoveDeadlineSeconds) + " seconds");
+            RaiseStillMoving(paths);
         }
         std::this_thread::sleep_for(kPollInterval);
     }
@@ -317,19 +354,23 @@ std::string QuotedName(const fs::path& path) {
     return quoted;
 }
 
-FileBytes ReadDataFile(const fs::path& path) {
+FileBytes ReadDataFile(const fs::path& path, std::uintmax_t room) {
     platform::File file;
     std::uintmax_t length = 0;
     if (const Status status = platform::OpenRegularFile(path, file, length); status != 0) {
         throw EFileError("Cannot open data file " + QuotedName(path) + ": " +
                          platform::Reason(status));
     }
-    constexpr auto kLargestBlock =
-        static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max());
-    if (length > kLargestBlock) {
-        throw EDataFileTooLarge("Data file " + QuotedName(path) +
-                                " is too large: " + std::to_string(length) +
-                                " bytes, a block holds at most " + std::to_string(kLargestBlock));
+    // The cap is below the largest signed 32-bit size, so a block's size
+    // always fits as well.
+    static_assert(kLargestDataSet <=
+                  static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max()));
+    if (length > std::min(room, kLargestDataSet)) {
+        const std::uintmax_t taken = kLargestDataSet - std::min(room, kLargestDataSet);
+        throw EDataFileTooLarge(
+            "Data file " + QuotedName(path) + " is too large: " + std::to_string(length) +
+            " bytes after " + std::to_string(taken) +
+            " of other data files, a data set holds at most " + std::to_string(kLargestDataSet));
     }
     FileBytes bytes;
     bytes.Size = static_cast<std::int32_t>(length);
@@ -361,7 +402,9 @@ void RemoveIfLeftOver(const Folder& location, const fs::path& name, Folder& scra
 void RemoveLeftovers(const std::string& folder) {
     const Paths paths(folder);
     const Found found(paths);
-    if (found.parent.IsOpen() && platform::CheckLocation(found.parent) == 0) {
+    // Only where nobody else can make entries: a name of another user's
+    // could be anything, a mount of their own that never answers included.
+    if (found.parent.IsOpen() && platform::CheckNobodyElseWrites(found.parent) == 0) {
         Sweep(found.parent, paths);
     }
     if (found.folder.IsOpen() && platform::CheckOwnFolder(found.folder) == 0) {
@@ -369,25 +412,40 @@ void RemoveLeftovers(const std::string& folder) {
     }
 }
 
-bool ReadPublishedSet(const std::string& folder, const std::function<bool()>& read) {
+ReadOutcome ReadPublishedSet(const std::string& folder, const std::function<bool()>& read) {
     const Paths paths(folder);
     const Found found(paths);
-    // A folder that this user does not own alone is read as it stands: no
-    // set of this user's is ever moved into it.
-    if (!found.folder.IsOpen() || platform::CheckOwnFolder(found.folder) != 0) {
-        return read();
+    const auto outcome = [](bool any) {
+        return any ? ReadOutcome::Loaded : ReadOutcome::NoDataFiles;
+    };
+    if (!found.folder.IsOpen()) {
+        return outcome(read());
+    }
+    if (platform::CheckOwnFolder(found.folder) != 0) {
+        // A folder that this user does not own alone: this run can neither
+        // finish a move into it nor know whether its mover lives, so it
+        // takes the data files only when no set is on its way in before and
+        // after it read them, and the same files stood there throughout.
+        if (ReadyNameTaken(found.folder, paths)) {
+            return ReadOutcome::NotWhole;
+        }
+        const std::vector<fs::path> before = DataFileNames(found.folder);
+        const bool any = read();
+        if (ReadyNameTaken(found.folder, paths) || DataFileNames(found.folder) != before) {
+            return ReadOutcome::NotWhole;
+        }
+        return outcome(any);
     }
     const auto deadline = Clock::now() + kMoveDeadline;
     for (;;) {
         SettleMoves(found.folder, paths, deadline);
         const std::vector<fs::path> before = DataFileNames(found.folder);
-        const bool result = read();
+        const bool any = read();
         // A set is moved in only where there are no data files, and stays
         // under the ready name until it is whole: a read that overlapped a
-        // move finds the ready folder standing, or other data files, below.
-        const bool moving = ReadyStands(found.folder, paths);
-        if (!moving && DataFileNames(found.folder) == before) {
-            return result;
+        // move finds it still moving, or other data files, below.
+        if (!MoveUnderway(found.folder, paths) && DataFileNames(found.folder) == before) {
+            return outcome(any);
         }
         if (Clock::now() >= deadline) {
             throw EFileError("Cannot read data folder " + QuotedName(paths.folder) +
@@ -395,6 +453,19 @@ bool ReadPublishedSet(const std::string& folder, const std::function<bool()>& re
                              std::to_string(kMoveDeadlineSeconds) + " seconds");
         }
     }
+}
+
+std::string NotWholeLine(const std::string& folder) {
+    const Paths paths(folder);
+    const Found found(paths);
+    // In a folder that others can write, anyone may have put what stood in
+    // the way: that is the reason to give.
+    if (found.folder.IsOpen() &&
+        platform::CheckOwnFolder(found.folder) == platform::kWritableByAnotherUser) {
+        return NotSavedLine(paths, platform::kWritableByAnotherUser);
+    }
+    return NotSavedLine("the data folder " + QuotedName(paths.prefix) +
+                        " of another user holds a data set that is not complete");
 }
 
 struct GeneratedSetWriter::State {
@@ -524,20 +595,22 @@ bool GeneratedSetWriter::Publish() {
         RaiseCannotWriteFolder(paths, platform::Reason(status));
     }
     if (!state.inside) {
-        if (const Status status = platform::SetShared(state.scratch, true); status != 0) {
-            RaiseCannotWriteFolder(paths, platform::Reason(status));
-        }
         // The whole set appears at once, or the name was taken meanwhile.
+        // The folder stays private until it is the data folder: a run that
+        // loses this rename moves it in under its claim, which only this
+        // user may then reach.
         const Status status = platform::MoveFolder(state.parent, state.scratchName, state.parent,
                                                    paths.name, state.scratch);
         if (status == 0) {
             state.committed = true;
             platform::SyncFolder(state.parent);
             state.claim.Release();
+            // Published: the folder now gets the permissions of any new
+            // folder of this user's.  Failing that it stays private, which
+            // loses nothing.
+            platform::SetShared(state.scratch, true);
             return true;
         }
-        // Only this user may open a folder whose claim stands for a move.
-        platform::SetShared(state.scratch, false);
         if (!platform::IsNameTaken(status)) {
             RaiseCannotWriteFolder(paths, platform::Reason(status));
         }
@@ -573,10 +646,19 @@ bool GeneratedSetWriter::Publish() {
             state.Withdraw();
             return false;
         }
-        if (Clock::now() >= deadline) {
-            RaiseCannotWriteFolder(paths, "something that is no set being moved in stands under " +
-                                              QuotedName(paths.ready));
+        // Something that is no set being moved in holds the name: a folder
+        // of this user's that its mover is about to remove is waited for;
+        // anything else, or that for too long, leaves the blocks unsaved.
+        Folder stray;
+        if (platform::OpenOwnFolder(state.folder, paths.ready, stray) != 0 ||
+            Clock::now() >= deadline) {
+            state.Withdraw();
+            FWhyNotSaving = NotSavedLine(
+                "an entry that is no data set being moved in stands under " +
+                QuotedName(paths.ready) + " in the data folder " + QuotedName(paths.prefix));
+            return false;
         }
+        stray.Close();
         std::this_thread::sleep_for(kPollInterval);
     }
     state.underReadyName = true;

@@ -93,11 +93,17 @@ struct FileBytes {
     std::int32_t Size = 0;
 };
 
+// The most bytes that a whole data set may hold: what the loader keeps in
+// memory at once.  The 256 generated blocks hold 6 MiB on average and 12 MiB
+// at most; a folder of more than 256 MiB is no data set of this program's and
+// would only exhaust the memory of a 32-bit process.
+inline constexpr std::uintmax_t kLargestDataSet = std::uintmax_t{256} << 20;
+
 // The whole file.  Only a regular file is read: anything else (a FIFO, a
 // device, a folder) raises EFileError, and opening it never waits.  A file
-// too large for a signed 32-bit size raises EDataFileTooLarge before it is
-// read.
-FileBytes ReadDataFile(const std::filesystem::path& path);
+// longer than `room`, the bytes that the data set may still take, raises
+// EDataFileTooLarge naming it before anything is allocated or read.
+FileBytes ReadDataFile(const std::filesystem::path& path, std::uintmax_t room = kLargestDataSet);
 
 // Removes the scratch folders beside and inside the data folder that no live
 // generator claims, where only this user can write.  Best effort: a failure
@@ -111,12 +117,25 @@ void RemoveLeftovers(const std::string& folder);
 void RemoveIfLeftOver(const platform::Folder& location, const std::filesystem::path& name,
                       platform::Folder& scratch);
 
+// What ReadPublishedSet found.
+enum class ReadOutcome {
+    Loaded,      // a whole set, read by the last `read`
+    NoDataFiles, // none: a set is to be generated
+    NotWhole,    // a folder of another user's whose set may be on its way in
+};
+
 // Runs `read`, which lists and reads the folder's data files and returns
-// whether it found any, once no set is being moved in (completing one whose
-// mover is gone first), and again until no set was moved in while it read.
-// Returns what the last `read` returned.  Raises EFileError when a live mover
+// whether it found any.  In a folder of this user's alone, once no set is
+// being moved in (completing one whose mover is gone first), and again until
+// no set was moved in while it read.  In any other folder once, and what it
+// read counts only when nothing stood under the ready name before and after
+// and the data files stayed the same.  Raises EFileError when a live mover
 // or a changing folder keeps it waiting past its deadline.
-bool ReadPublishedSet(const std::string& folder, const std::function<bool()>& read);
+ReadOutcome ReadPublishedSet(const std::string& folder, const std::function<bool()>& read);
+
+// The one line of a run that did not take a set for ReadOutcome::NotWhole
+// and times generated blocks that it does not save.
+std::string NotWholeLine(const std::string& folder);
 
 // Saves one generated set.  Prints nothing.
 class GeneratedSetWriter {

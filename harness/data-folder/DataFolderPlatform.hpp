@@ -86,8 +86,15 @@ Status OpenFolder(const std::filesystem::path& path, Folder& folder);
 Status OpenDataFolder(const Folder& parent, const std::filesystem::path& name, Folder& folder);
 
 // 0 when the folder is this user's and nobody else can add, remove or rename
-// its entries; else kWritableByAnotherUser.
+// its entries, as the system grants it (the access control list included);
+// else kWritableByAnotherUser, or kNotOurs for a folder of another user's
+// that only its owner can change.
 Status CheckOwnFolder(const Folder& folder);
+
+// 0 when only this user or the administrator can make entries in the folder
+// (which a folder whose entries only their owners may remove does not
+// ensure); else kWritableByAnotherUser.
+Status CheckNobodyElseWrites(const Folder& folder);
 
 // 0 when no other user can remove or rename what this user makes in the
 // folder (a folder of this user's or the administrator's that others cannot
@@ -177,7 +184,7 @@ public:
 
 private:
 #if defined(_WIN32)
-    void* FMutex = nullptr;
+    void* FHandle = nullptr;
 #else
     int FDescriptor = -1;
 #endif

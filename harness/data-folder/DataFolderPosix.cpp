@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <mutex>
 #include <random>
 #include <string_view>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,6 +27,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace harness::data_folder::platform {
@@ -84,12 +87,8 @@ bool IsTrustedOwner(uid_t owner) {
     return owner == geteuid() || owner == 0;
 }
 
-// Whether the folder's group is this user's own (a group of the user's name
-// with no other member), so that its write permission lets nobody else in.
-bool IsPrivateGroup(gid_t group) {
-    if (group != getegid()) {
-        return false;
-    }
+// Whether the group has the user's name and lists no member.
+bool IsOwnNamedGroupWithoutMembers(gid_t group) {
     char buffer[16384];
     passwd user{};
     passwd* foundUser = nullptr;
@@ -106,9 +105,89 @@ bool IsPrivateGroup(gid_t group) {
            (foundGroup->gr_mem == nullptr || foundGroup->gr_mem[0] == nullptr);
 }
 
-bool OthersCanWrite(const struct stat& status) {
-    return (status.st_mode & S_IWOTH) != 0 ||
-           ((status.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(status.st_gid));
+// Whether no user but this one has `group` as the primary group.  The user
+// database's enumeration has one position per process: one thread at a time.
+bool NoOtherUserHasPrimaryGroup(gid_t group) {
+    static std::mutex enumeration;
+    const std::lock_guard lock(enumeration);
+    setpwent();
+    bool alone = true;
+    while (const passwd* user = getpwent()) {
+        if (user->pw_gid == group && user->pw_uid != geteuid()) {
+            alone = false;
+            break;
+        }
+    }
+    endpwent();
+    return alone;
+}
+
+// Whether the group is this user's own: a group of the user's name that no
+// other user is a member of, neither listed nor by primary group, so that its
+// write permission lets nobody else in.
+bool IsPrivateGroup(gid_t group) {
+    return group == getegid() && IsOwnNamedGroupWithoutMembers(group) &&
+           NoOtherUserHasPrimaryGroup(group);
+}
+
+// The tags and the write permission of an access control list entry, in
+// the system's extended attribute of the list.
+constexpr unsigned kAclUser = 0x02;
+constexpr unsigned kAclGroupObject = 0x04;
+constexpr unsigned kAclGroup = 0x08;
+constexpr unsigned kAclMask = 0x10;
+constexpr unsigned kAclWrite = 0x02;
+constexpr std::size_t kAclHeaderSize = 4;
+constexpr std::size_t kAclEntrySize = 8;
+
+unsigned LittleEndian(const unsigned char* bytes, std::size_t count) {
+    unsigned value = 0;
+    for (std::size_t i = count; i-- > 0;) {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
+}
+
+// Whether another user or group may add, remove or rename the folder's
+// entries.  Under an access control list the group bits of the mode are only
+// its mask: the list itself says who may write, each entry within the mask.
+bool OthersCanWrite(int fd, const struct stat& status) {
+    if ((status.st_mode & S_IWOTH) != 0) {
+        return true;
+    }
+    const ssize_t size = fgetxattr(fd, "system.posix_acl_access", nullptr, 0);
+    if (size < 0) {
+        if (errno != ENODATA && errno != ENOTSUP) {
+            return true; // a list that cannot be read may let anyone in
+        }
+        return (status.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(status.st_gid);
+    }
+    std::vector<unsigned char> list(static_cast<std::size_t>(size));
+    const ssize_t read = fgetxattr(fd, "system.posix_acl_access", list.data(), list.size());
+    if (read < static_cast<ssize_t>(kAclHeaderSize) ||
+        (static_cast<std::size_t>(read) - kAclHeaderSize) % kAclEntrySize != 0) {
+        return true;
+    }
+    list.resize(static_cast<std::size_t>(read));
+    unsigned mask = 07;
+    for (std::size_t at = kAclHeaderSize; at < list.size(); at += kAclEntrySize) {
+        if (LittleEndian(&list[at], 2) == kAclMask) {
+            mask = LittleEndian(&list[at + 2], 2);
+        }
+    }
+    for (std::size_t at = kAclHeaderSize; at < list.size(); at += kAclEntrySize) {
+        const unsigned tag = LittleEndian(&list[at], 2);
+        const unsigned id = LittleEndian(&list[at + 4], 4);
+        if ((LittleEndian(&list[at + 2], 2) & mask & kAclWrite) == 0) {
+            continue;
+        }
+        if ((tag == kAclUser && id != geteuid()) ||
+            (tag == kAclGroupObject && !IsPrivateGroup(status.st_gid)) ||
+            (tag == kAclGroup && !IsPrivateGroup(static_cast<gid_t>(id)))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The components of a link's target, in order.
@@ -259,7 +338,20 @@ Status CheckOwnFolder(const Folder& folder) {
     if (fstat(Fd(folder), &status) != 0) {
         return errno;
     }
-    return status.st_uid == geteuid() && !OthersCanWrite(status) ? 0 : kWritableByAnotherUser;
+    if (OthersCanWrite(Fd(folder), status)) {
+        return kWritableByAnotherUser;
+    }
+    return status.st_uid == geteuid() ? 0 : kNotOurs;
+}
+
+Status CheckNobodyElseWrites(const Folder& folder) {
+    struct stat status {};
+    if (fstat(Fd(folder), &status) != 0) {
+        return errno;
+    }
+    return IsTrustedOwner(status.st_uid) && !OthersCanWrite(Fd(folder), status)
+               ? 0
+               : kWritableByAnotherUser;
 }
 
 Status CheckLocation(const Folder& folder) {
@@ -270,7 +362,7 @@ Status CheckLocation(const Folder& folder) {
     // In a folder whose sticky bit is set (as /tmp's), only an entry's owner
     // may remove or rename it.
     return IsTrustedOwner(status.st_uid) &&
-                   (!OthersCanWrite(status) || (status.st_mode & S_ISVTX) != 0)
+                   (!OthersCanWrite(Fd(folder), status) || (status.st_mode & S_ISVTX) != 0)
                ? 0
                : kWritableByAnotherUser;
 }
@@ -506,6 +598,23 @@ File::~File() {
 }
 
 Status OpenRegularFile(const fs::path& path, File& file, std::uintmax_t& length) {
+    // What the name is, before anything is opened: a link of another user's
+    // is not followed (as root it could lead to any file of the system), and
+    // nothing but a regular file is opened.  The opened file is checked
+    // again below, since the name may change in between.
+    struct stat named {};
+    if (lstat(path.c_str(), &named) != 0) {
+        return errno;
+    }
+    if (S_ISLNK(named.st_mode) && !IsTrustedOwner(named.st_uid)) {
+        return kLinkOfAnotherUser;
+    }
+    if (S_ISLNK(named.st_mode) && stat(path.c_str(), &named) != 0) {
+        return errno;
+    }
+    if (!S_ISREG(named.st_mode)) {
+        return kNotARegularFile;
+    }
     int& fd = Access::Descriptor(file);
     fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
