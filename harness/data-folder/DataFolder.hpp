@@ -10,34 +10,45 @@
 //   scratch    ".D-U.scratch", beside the data folder when that is missing,
 //              inside it when it exists without data files.  Made 0700 by
 //              one generator, which claims it at once (a Claim, see
-//              DataFolderPlatform.hpp: a lock only this user can take,
-//              dropped by the system when the process ends) and writes the
-//              256 files into it, each new and flushed.
+//              DataFolderPlatform.hpp: held by one process at a time, only
+//              by this user, dropped by the system when the process ends)
+//              and writes the 256 files into it, each new and flushed.  It
+//              stays 0700 in every state in which another run may take it.
 //   ready      ".D.ready" inside the data folder: one fixed name, so that at
 //              most one set is ever being moved in.  The generator renames
 //              its scratch folder to it, still holding the claim (the claim
 //              is on the folder, not on its name), then moves the files into
-//              the data folder one by one and removes the empty folder.
+//              the data folder one by one and removes the empty folder.  A
+//              ready folder without generated files is a move that is over.
 //   published  the files in the data folder; or, when the data folder was
 //              missing, the scratch folder itself renamed to the data folder
-//              in one step.
+//              in one step, and only then given the permissions of any new
+//              folder.
 //
 // Who does what, and under which claim:
 //   - A generator makes, writes and publishes its own scratch folder, and
 //     holds its claim from the folder's first moment to its last.
 //   - A sweeper (every run, before it reads) removes scratch folders whose
-//     claim it can take: their maker is gone.  It holds the claim while it
-//     looks, and leaves a folder that is empty and younger than a minute, which
-//     may be one whose maker is about to claim it.
-//   - A completer (any run that finds ".D.ready" whose claim it can take: its
-//     mover is gone) moves the rest of the files in under that claim and
-//     removes the folder.  A ready folder whose claim is held belongs to a
-//     live mover: runs wait for it to go, up to a deadline.
-//   - A reader lists and reads the data folder without any lock, then checks
-//     that no ready folder stands and that the data files are the same as
-//     before it read; otherwise it reads again.  A set is moved in only into
-//     a folder without data files, so a reader that saw part of one sees the
-//     ready folder or a changed list afterwards.
+//     claim it can take: their maker is gone.  It sweeps only folders where
+//     nobody but this user and the administrator can make entries, holds the
+//     claim while it looks, and leaves a folder that is empty and younger
+//     than a minute, which may be one whose maker is about to claim it.
+//   - A completer (any run that finds ".D.ready" holding generated files
+//     whose claim it can take: its mover is gone) moves the rest of the
+//     files in under that claim and removes the folder.  One whose claim is
+//     held belongs to a live mover: runs wait for it, and every wait of a
+//     run, completing included, ends at one deadline with an error that says
+//     what it waited for.
+//   - A reader of a folder of this user's alone lists and reads it without
+//     any lock, then checks that no set is being moved in and that the data
+//     files are the same as before it read; otherwise it reads again.  A set
+//     is moved in only into a folder without data files, so a reader that
+//     saw part of one sees the move or a changed list afterwards.
+//   - A reader of any other folder can neither complete a move into it nor
+//     tell whether its mover lives: it takes the data files only when
+//     nothing stood under the ready name before and after it read them and
+//     the files stayed the same; otherwise it times generated blocks of its
+//     own, unsaved, and one line says so.
 //
 // Why each step is safe against a crash: every file is flushed before its
 // folder is renamed; a scratch folder is never loaded and is swept once its
@@ -46,18 +57,22 @@
 // name, and every move, never replaces an entry.
 //
 // Why each step is safe against another user:
-//   - Nothing is written into a folder that another user can write, or that
-//     is reached through a link of another user's: the set is then made in
-//     memory only, and one line says why.  Such a folder is read as it is.
+//   - Nothing is written into a folder that another user or group can
+//     write, as the system grants it (its access control list included), or
+//     that is reached through a link of another user's: the set is then made
+//     in memory only, and one line says why.
 //   - Every step below the data folder's parent works on open descriptors
 //     (handles on Windows) and entry names, follows no link, and checks the
 //     owner of each scratch or ready folder on what it opened before it
 //     touches anything inside.  The files are written into and removed from
 //     the run's own 0700 folder through its descriptor, wherever that folder
-//     has been renamed to.
+//     has been renamed to.  A data file is read only when it is a regular
+//     file, and not through a link of another user's.
 //   - Nothing waits on a lock that another user can take: the claims are on
-//     0700 folders, and readers take no lock at all.  Every wait has a
-//     deadline and then an error that says what it waited for.
+//     folders that only this user can open (on Windows, handles that only who
+//     may write into the folder can open so, with no name to take first), and
+//     readers take no lock at all.
+//   - Memory is bounded: the data set holds at most kLargestDataSet bytes.
 #pragma once
 
 #include <cstddef>

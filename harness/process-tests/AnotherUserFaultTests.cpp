@@ -320,6 +320,33 @@ TEST_F(AnotherUser, FolderThatAnotherUserCanWriteIsNotWrittenInto) {
     EXPECT_EQ(SnapshotOf(work_), before);
 }
 
+// Fault: a folder of another user's whose mover ended part way (118 files
+// in, the rest under the ready name) was loaded as it stood by root and by
+// any other user, with exit code 0.  Now such a run times generated blocks
+// of its own, saves nothing, says so in one line, and leaves the other
+// user's folder as it was.
+TEST_F(AnotherUser, PartOfAnotherUsersSetIsNeverTaken) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "giving the data folder to another user needs root";
+    }
+    const fs::path ready = DataFolder() / ".TovelaPerfTestData.ready";
+    fs::create_directories(ready);
+    for (int n = 0; n < kGeneratedBlocks; ++n) {
+        WriteFile((n < 118 ? DataFolder() : ready) / (std::to_string(n) + ".cht"),
+                  std::string(12, static_cast<char>(n)));
+    }
+    ASSERT_EQ(chown(ready.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(DataFolder().c_str(), 65534, 65534), 0);
+    const FolderSnapshot before = SnapshotOf(work_);
+
+    ExpectReport(Run(),
+                 NotSavedReport("The generated blocks are not saved: the data folder "
+                                "\"./TovelaPerfTestData/\" of another user holds a data "
+                                "set that is not complete"),
+                 0);
+    EXPECT_EQ(SnapshotOf(work_), before);
+}
+
 // Fault: as root, a link planted by another user in a folder that everyone
 // may add to (as /tmp) made the run write its 256 files wherever it
 // pointed, system folders included.  Now the link is not followed to write.

@@ -184,6 +184,8 @@ TEST_F(InWorkingFolder, ReadyFolderWithAllItsFilesInHoldsUpNoReader) {
         OwnFolder ready("data/.data.ready");
         if (claimed) {
             ASSERT_EQ(ready.claim.Take(ready.folder), 0);
+        } else {
+            ready.folder.Close(); // its mover is gone, and so are its handles
         }
         EXPECT_EQ(ReadSet("data"), std::vector<std::string>{kBlock});
         EXPECT_EQ(fs::exists("data/.data.ready"), claimed);
