@@ -470,6 +470,31 @@ TEST_F(InWorkingFolder, LinkOfAnotherUserIsNotFollowedToWrite) {
     EXPECT_TRUE(own.Saving()) << own.WhyNotSaving();
 }
 
+// An entry that is no regular file is refused by what its name is, before
+// anything opens it: opening a device can have effects of its own (a tape
+// rewinds), and a FIFO's other end sees the open.
+TEST_F(InWorkingFolder, EntryThatIsNoRegularFileIsNeverOpened) {
+    fs::create_directories("data");
+    ASSERT_EQ(mkfifo("data/x.cht", 0600), 0);
+    fs::create_symlink("x.cht", "data/y.cht");
+    const int events = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    ASSERT_GE(inotify_add_watch(events, "data/x.cht", IN_OPEN), 0);
+    for (const char* name : {"data/x.cht", "data/y.cht"}) {
+        SCOPED_TRACE(name);
+        try {
+            ReadDataFile(name);
+            FAIL() << "no error raised";
+        } catch (const EFileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot open data file \"" + std::string(name) + "\": not a regular file");
+        }
+    }
+    alignas(inotify_event) char buffer[4096];
+    EXPECT_LT(read(events, buffer, sizeof buffer), 0) << "the FIFO was opened";
+    close(events);
+}
+
 // No moment in which another user may open a scratch folder: it keeps its
 // private permissions until it has the data folder's name, and a run that
 // loses that rename moves it in still private.  The folder's own events show
