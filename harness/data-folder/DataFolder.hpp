@@ -50,6 +50,9 @@
 //     the files stayed the same; otherwise it times generated blocks of its
 //     own, unsaved, and one line says so.
 //
+// tests/protocol_model.py models these steps and checks them in every order
+// of two or three runs, with a crash at any step.
+//
 // Why each step is safe against a crash: every file is flushed before its
 // folder is renamed; a scratch folder is never loaded and is swept once its
 // claim is free; a ready folder holds a complete set, which a completer
