@@ -650,8 +650,11 @@ bool GeneratedSetWriter::Publish() {
         // of this user's that its mover is about to remove is waited for;
         // anything else, or that for too long, leaves the blocks unsaved.
         Folder stray;
-        if (platform::OpenOwnFolder(state.folder, paths.ready, stray) != 0 ||
-            Clock::now() >= deadline) {
+        const Status stands = platform::OpenOwnFolder(state.folder, paths.ready, stray);
+        if (platform::IsMissing(stands) && Clock::now() < deadline) {
+            continue; // gone meanwhile: the name may be free now
+        }
+        if (stands != 0 || Clock::now() >= deadline) {
             state.Withdraw();
             FWhyNotSaving = NotSavedLine(
                 "an entry that is no data set being moved in stands under " +
