@@ -367,10 +367,11 @@ FileBytes ReadDataFile(const fs::path& path, std::uintmax_t room) {
                   static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max()));
     if (length > std::min(room, kLargestDataSet)) {
         const std::uintmax_t taken = kLargestDataSet - std::min(room, kLargestDataSet);
-        throw EDataFileTooLarge(
-            "Data file " + QuotedName(path) + " is too large: " + std::to_string(length) +
-            " bytes after " + std::to_string(taken) +
-            " of other data files, a data set holds at most " + std::to_string(kLargestDataSet));
+        const std::string others =
+            taken > 0 ? " after " + std::to_string(taken) + " of other data files" : "";
+        throw EDataFileTooLarge("Data file " + QuotedName(path) +
+                                " is too large: " + std::to_string(length) + " bytes" + others +
+                                ", a data set holds at most " + std::to_string(kLargestDataSet));
     }
     FileBytes bytes;
     bytes.Size = static_cast<std::int32_t>(length);
