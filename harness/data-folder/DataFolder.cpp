@@ -140,6 +140,10 @@ std::string NotSavedLine(const Paths& paths, Status status) {
         return NotSavedLine("the data folder " + QuotedName(paths.prefix) +
                             " belongs to another user");
     }
+    if (status == platform::kMountOfAnotherUser) {
+        return NotSavedLine("the data folder " + QuotedName(paths.prefix) +
+                            " is a file system that another user mounted");
+    }
     return NotSavedLine("another user can write the data folder " + QuotedName(paths.prefix));
 }
 
@@ -419,6 +423,9 @@ ReadOutcome ReadPublishedSet(const std::string& folder, const std::function<bool
     const auto outcome = [](bool any) {
         return any ? ReadOutcome::Loaded : ReadOutcome::NoDataFiles;
     };
+    if (found.status == platform::kMountOfAnotherUser) {
+        return ReadOutcome::NotWhole; // not read at all: it may never answer
+    }
     if (!found.folder.IsOpen()) {
         return outcome(read());
     }
@@ -459,6 +466,9 @@ ReadOutcome ReadPublishedSet(const std::string& folder, const std::function<bool
 std::string NotWholeLine(const std::string& folder) {
     const Paths paths(folder);
     const Found found(paths);
+    if (found.status == platform::kMountOfAnotherUser) {
+        return NotSavedLine(paths, found.status);
+    }
     // In a folder that others can write, anyone may have put what stood in
     // the way: that is the reason to give.
     if (found.folder.IsOpen() &&
@@ -531,7 +541,7 @@ GeneratedSetWriter::GeneratedSetWriter(const std::string& argument)
                              " that would hold the data folder");
             return;
         }
-    } else if (found == platform::kLinkOfAnotherUser) {
+    } else if (found == platform::kLinkOfAnotherUser || found == platform::kMountOfAnotherUser) {
         FWhyNotSaving = NotSavedLine(paths, found);
         return;
     } else {
@@ -616,7 +626,7 @@ bool GeneratedSetWriter::Publish() {
             RaiseCannotWriteFolder(paths, platform::Reason(status));
         }
         const Status found = platform::OpenDataFolder(state.parent, paths.name, state.folder);
-        if (found == platform::kLinkOfAnotherUser) {
+        if (found == platform::kLinkOfAnotherUser || found == platform::kMountOfAnotherUser) {
             state.Withdraw();
             FWhyNotSaving = NotSavedLine(paths, found);
             return false;

@@ -71,6 +71,9 @@
 //     the run's own 0700 folder through its descriptor, wherever that folder
 //     has been renamed to.  A data file is read only when it is a regular
 //     file, and not through a link of another user's.
+//   - Nothing is read that a file system of another user's may answer, or
+//     never answer: a data folder that is such a mount is not opened, and a
+//     data file where anything is mounted is refused by its name.
 //   - Nothing waits on a lock that another user can take: the claims are on
 //     folders that only this user can open (on Windows, handles that only who
 //     may write into the folder can open so, with no name to take first), and
@@ -139,7 +142,8 @@ void RemoveIfLeftOver(const platform::Folder& location, const std::filesystem::p
 enum class ReadOutcome {
     Loaded,      // a whole set, read by the last `read`
     NoDataFiles, // none: a set is to be generated
-    NotWhole,    // a folder of another user's whose set may be on its way in
+    NotWhole,    // a folder of another user's whose set may be on its way in, or a
+                 // file system that another user mounted, not read at all
 };
 
 // Runs `read`, which lists and reads the folder's data files and returns

@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -85,6 +88,67 @@ Status Adopt(int fd, fs::path path, Folder& folder) {
 // change anything anyway.
 bool IsTrustedOwner(uid_t owner) {
     return owner == geteuid() || owner == 0;
+}
+
+// What the system already knows of an entry, asked so that the file system
+// behind a mount is never asked itself: a mount of another user's may never
+// answer.  Where the system cannot tell (no statx), from fstatat.
+struct KnownStatus {
+    mode_t mode = 0;
+    uid_t owner = 0;
+    dev_t device = 0;
+    bool mountRoot = false;  // the entry is where a file system is mounted
+    std::uint64_t mount = 0; // the mount's identifier, 0 where unknown
+};
+
+Status StatusOf(int at, const char* name, int flags, KnownStatus& known) {
+#if defined(STATX_ATTR_MOUNT_ROOT) && defined(STATX_MNT_ID)
+    struct statx status {};
+    if (statx(at, name, flags | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_UID | STATX_MNT_ID,
+              &status) == 0) {
+        known.mode = status.stx_mode;
+        known.owner = status.stx_uid;
+        known.device = makedev(status.stx_dev_major, status.stx_dev_minor);
+        known.mountRoot = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                          (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+        known.mount = (status.stx_mask & STATX_MNT_ID) != 0 ? status.stx_mnt_id : 0;
+        return 0;
+    }
+    if (errno != ENOSYS) {
+        return errno;
+    }
+#endif
+    struct stat fallback {};
+    if (fstatat(at, name, &fallback, flags) != 0) {
+        return errno;
+    }
+    known = KnownStatus{fallback.st_mode, fallback.st_uid, fallback.st_dev, false, 0};
+    return 0;
+}
+
+// Whether the entry is where a file system is mounted, within a folder of
+// `folderDevice`: by the system's mark, or by a device of its own (an entry
+// of the folder's own file system shares its device).
+bool IsMountPoint(const KnownStatus& entry, dev_t folderDevice) {
+    return entry.mountRoot || entry.device != folderDevice;
+}
+
+// Whether the mount is a user's file system (FUSE) mounted by another user
+// than this one: the only kind of mount that another user can make where
+// this user looks.  The mount's line in /proc/self/mountinfo says, which
+// only mounting can change.  A mount that the table does not show counts as
+// another user's.
+bool MountedByAnotherUser(std::uint64_t mount) {
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::uint64_t identifier = 0;
+        if (fields >> identifier && identifier == mount) {
+            return IsUserMountOfAnotherUser(line, geteuid());
+        }
+    }
+    return true;
 }
 
 // Whether the group has the user's name and lists no member.
@@ -267,6 +331,32 @@ Status MakeFolders(const fs::path& folder) {
     return error ? (error.value() != 0 ? error.value() : EIO) : 0;
 }
 
+bool IsUserMountOfAnotherUser(std::string_view mountInfoLine, unsigned user) {
+    // "ID PARENT DEVICE ROOT MOUNT-POINT OPTIONS [TAGS...] - TYPE SOURCE
+    // SUPER-OPTIONS": the fields after the lone "-" describe the file system.
+    const std::size_t separator = mountInfoLine.find(" - ");
+    if (separator == std::string_view::npos) {
+        return true;
+    }
+    std::istringstream fields(std::string(mountInfoLine.substr(separator + 3)));
+    std::string type;
+    std::string source;
+    std::string options;
+    fields >> type >> source >> options;
+    if (type != "fuse" && type != "fuseblk" && !type.starts_with("fuse.")) {
+        return false; // only the administrator mounts any other kind
+    }
+    const std::string owner = "user_id=" + std::to_string(user);
+    std::istringstream each(options);
+    std::string option;
+    while (std::getline(each, option, ',')) {
+        if (option == owner) {
+            return false;
+        }
+    }
+    return true;
+}
+
 Status OpenFolder(const fs::path& path, Folder& folder) {
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -285,13 +375,25 @@ Status OpenDataFolder(const Folder& parent, const fs::path& name, Folder& folder
     while (!pending.empty()) {
         const std::string component = pending.front();
         pending.pop_front();
-        struct stat status {};
-        if (fstatat(current.Get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        KnownStatus status;
+        if (const Status error =
+                StatusOf(current.Get(), component.c_str(), AT_SYMLINK_NOFOLLOW, status);
+            error != 0) {
             // A link to nothing stands under the name: no folder is missing.
-            return errno == ENOENT && links > 0 ? kNotAFolder : errno;
+            return error == ENOENT && links > 0 ? kNotAFolder : error;
         }
-        if (S_ISLNK(status.st_mode)) {
-            if (!IsTrustedOwner(status.st_uid)) {
+        KnownStatus here;
+        if (const Status error = StatusOf(current.Get(), "", AT_EMPTY_PATH, here); error != 0) {
+            return error;
+        }
+        // A file system that another user mounted may never answer: nothing
+        // of it is opened, before its first request could hang this run.
+        if (S_ISDIR(status.mode) && IsMountPoint(status, here.device) &&
+            MountedByAnotherUser(status.mount)) {
+            return kMountOfAnotherUser;
+        }
+        if (S_ISLNK(status.mode)) {
+            if (!IsTrustedOwner(status.owner)) {
                 return kLinkOfAnotherUser;
             }
             if (++links > kMostLinks) {
@@ -314,7 +416,7 @@ Status OpenDataFolder(const Folder& parent, const fs::path& name, Folder& folder
             }
             continue;
         }
-        if (!S_ISDIR(status.st_mode)) {
+        if (!S_ISDIR(status.mode)) {
             return pending.empty() ? kNotAFolder : ENOTDIR;
         }
         // Opened without following: a link put in its place meanwhile is
@@ -601,7 +703,22 @@ Status OpenRegularFile(const fs::path& path, File& file, std::uintmax_t& length)
     // What the name is, before anything is opened: a link of another user's
     // is not followed (as root it could lead to any file of the system), and
     // nothing but a regular file is opened.  The opened file is checked
-    // again below, since the name may change in between.
+    // again below, since the name may change in between.  Nor is a file
+    // where something is mounted: the file system behind it may be another
+    // user's that never answers a read.
+    KnownStatus entry;
+    KnownStatus folder;
+    const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (const Status error = StatusOf(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, entry);
+        error != 0) {
+        return error;
+    }
+    if (const Status error = StatusOf(AT_FDCWD, parent.c_str(), 0, folder); error != 0) {
+        return error;
+    }
+    if (IsMountPoint(entry, folder.device)) {
+        return kMountPoint;
+    }
     struct stat named {};
     if (lstat(path.c_str(), &named) != 0) {
         return errno;

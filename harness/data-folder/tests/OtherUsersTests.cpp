@@ -2,7 +2,8 @@
 // Other users of the machine: who may write a folder as the system grants it
 // (access control lists and groups included), folders of another user's read
 // only when no set of theirs is on its way in, their links never followed,
-// and scratch names swept only where nobody else can make entries.
+// scratch names swept only where nobody else can make entries, and nothing
+// read that a file system of another user's answers, or never answers.
 #if !defined(_WIN32)
 #include "DataFolder.hpp"
 #include "DataFolderPlatform.hpp"
@@ -12,14 +13,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -276,6 +283,201 @@ TEST_F(AsRoot, LinkOfAnotherUserIsNotFollowedToRead) {
                   "belongs to another user");
     }
     EXPECT_EQ(ReadDataFile("data/1.cht").Size, 10);
+}
+
+// --- Mounts ------------------------------------------------------------------
+
+// A bind mount for one test, undone after it; Made() is false where this
+// process may not mount.
+class BindMount {
+public:
+    BindMount(const fs::path& source, const fs::path& target)
+        : FTarget(target),
+          FMade(mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0) {}
+    ~BindMount() {
+        if (FMade) {
+            umount2(FTarget.c_str(), MNT_DETACH);
+        }
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool Made() const { return FMade; }
+
+private:
+    fs::path FTarget;
+    bool FMade;
+};
+
+// A data file where a file system is mounted is refused by its name, before
+// anything opens it: behind it may be a file system of another user's whose
+// read never returns.  A mount of a file of the same file system stands for
+// one here; the file behind it is never opened.
+TEST_F(AsRoot, DataFileWhereAFileSystemIsMountedIsNeverOpened) {
+    fs::create_directories("data");
+    WriteFile("elsewhere.cht", "mounted over");
+    WriteFile("data/0.cht", "plain block");
+    WriteFile("data/1.cht", "plain block");
+    const BindMount mounted(fs::absolute("elsewhere.cht"), fs::absolute("data/0.cht"));
+    if (!mounted.Made()) {
+        GTEST_SKIP() << "this process may not mount";
+    }
+    const int events = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    ASSERT_GE(inotify_add_watch(events, "elsewhere.cht", IN_OPEN), 0);
+    try {
+        ReadDataFile("data/0.cht");
+        FAIL() << "the file behind the mount was read";
+    } catch (const EFileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open data file \"data/0.cht\": a file system is mounted there");
+    }
+    alignas(inotify_event) char buffer[4096];
+    EXPECT_LT(read(events, buffer, sizeof buffer), 0) << "the mounted file was opened";
+    close(events);
+    EXPECT_EQ(ReadDataFile("data/1.cht").Size, 11);
+}
+
+// A user's file system (FUSE) of another user's, mounted for one test, that
+// never answers: nobody reads its requests, so each waits for ever, until
+// Abort() ends the connection and fails them.  Made() is false where this
+// process may not mount one.
+class SilentFileSystem {
+public:
+    SilentFileSystem(const fs::path& target, bool folder) : FTarget(target) {
+        FDevice = open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (FDevice < 0) {
+            return;
+        }
+        const std::string options = "fd=" + std::to_string(FDevice) +
+                                    (folder ? ",rootmode=40755" : ",rootmode=100644") +
+                                    ",user_id=" + std::to_string(kNobody) +
+                                    ",group_id=" + std::to_string(kNobody) + ",allow_other";
+        FMade = mount("silent", target.c_str(), "fuse.silent", MS_NOSUID | MS_NODEV,
+                      options.c_str()) == 0;
+    }
+    ~SilentFileSystem() {
+        Abort();
+        if (FMade) {
+            umount2(FTarget.c_str(), MNT_DETACH);
+        }
+    }
+    SilentFileSystem(const SilentFileSystem&) = delete;
+    SilentFileSystem& operator=(const SilentFileSystem&) = delete;
+    bool Made() const { return FMade; }
+    void Abort() {
+        const std::lock_guard lock(FMutex);
+        if (FDevice >= 0) {
+            close(FDevice);
+            FDevice = -1;
+        }
+    }
+
+private:
+    fs::path FTarget;
+    std::mutex FMutex;
+    int FDevice = -1;
+    bool FMade = false;
+};
+
+// Runs `work`, ending the file system's connection if it has not returned
+// within a few seconds, so that a run that would hang fails instead; true
+// when it returned without that.
+bool ReturnsInTime(SilentFileSystem& silent, const std::function<void()>& work) {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool aborted = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(3), [&] { return done; })) {
+            aborted = true;
+            silent.Abort();
+        }
+    });
+    try {
+        work();
+    } catch (const std::exception&) {
+        // What it raised is the caller's to check, through `work`.
+    }
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    return !aborted;
+}
+
+// A data folder that is another user's file system is never opened: the run
+// times its own blocks, unsaved, and says why.  A data file where such a file
+// system is mounted is refused by its name.
+TEST_F(AsRoot, FileSystemOfAnotherUserThatNeverAnswersHangsNoRun) {
+    fs::create_directories("data");
+    ASSERT_EQ(chown("data", kNobody, kNobody), 0);
+    SilentFileSystem silent(fs::absolute("data"), true);
+    if (!silent.Made()) {
+        GTEST_SKIP() << "this process may not mount a user's file system: " << std::strerror(errno);
+    }
+    bool read = false;
+    ReadOutcome outcome = ReadOutcome::Loaded;
+    std::string line;
+    std::string whyNotSaving;
+    EXPECT_TRUE(ReturnsInTime(silent, [&] {
+        RemoveLeftovers("data");
+        outcome = ReadPublishedSet("data", [&] { return read = true; });
+        line = NotWholeLine("data");
+        whyNotSaving = GeneratedSetWriter("data").WhyNotSaving();
+    }));
+    EXPECT_FALSE(read);
+    EXPECT_EQ(outcome, ReadOutcome::NotWhole);
+    const std::string expected = "The generated blocks are not saved: the data folder \"data/\" "
+                                 "is a file system that another user mounted";
+    EXPECT_EQ(line, expected);
+    EXPECT_EQ(whyNotSaving, expected);
+}
+
+TEST_F(AsRoot, DataFileOnAFileSystemThatNeverAnswersIsRefusedByItsName) {
+    fs::create_directories("data");
+    WriteFile("data/0.cht", "plain block");
+    SilentFileSystem silent(fs::absolute("data/0.cht"), false);
+    if (!silent.Made()) {
+        GTEST_SKIP() << "this process may not mount a user's file system: " << std::strerror(errno);
+    }
+    std::string error;
+    EXPECT_TRUE(ReturnsInTime(silent, [&] {
+        try {
+            ReadDataFile("data/0.cht");
+        } catch (const EFileError& raised) {
+            error = raised.what();
+        }
+    }));
+    EXPECT_EQ(error, "Cannot open data file \"data/0.cht\": a file system is mounted there");
+}
+
+// Which mounts are another user's file system: only a user's file system
+// (FUSE) can be, and it is ours only when it names this user as its mounter.
+TEST(MountTable, NamesUserFileSystemsOfOtherUsers) {
+    struct Case {
+        const char* line;
+        bool anotherUsers;
+    };
+    const Case cases[] = {
+        {"36 35 0:50 / /home/a/x rw,nosuid,nodev - fuse.sshfs host: "
+         "rw,user_id=1000,group_id=1000",
+         false},
+        {"36 35 0:50 / /tmp/data rw,nosuid,nodev shared:7 - fuse.hang hang "
+         "rw,user_id=1001,group_id=1001",
+         true},
+        {"36 35 0:50 / /tmp/data rw - fuse dev rw,user_id=10000,group_id=1000", true},
+        {"36 35 0:50 / /tmp/data rw - fuseblk /dev/sdb1 rw,group_id=0,user_id=1000", false},
+        {"36 35 0:50 / /tmp/data rw - fuse.x x rw,group_id=1000", true},
+        {"36 35 0:50 / /tmp/data rw - tmpfs tmpfs rw,size=1024k", false},
+        {"36 35 0:50 / /tmp/data rw - fusectl fusectl rw", false},
+        {"36 35 0:50 / /tmp/data rw", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::IsUserMountOfAnotherUser(c.line, 1000), c.anotherUsers) << c.line;
+    }
 }
 
 // A folder that others may add to, even one whose entries only their owners
