@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -32,15 +33,56 @@ constexpr std::string_view kReadySuffix = ".ready";
 // A scratch folder that its maker has not claimed yet is empty; one that
 // stays empty this long is left over.
 constexpr auto kSettingUpTime = 60s;
-// How long a run waits for a live mover to finish moving its set in, or for
-// the data files to stop changing while it reads them.
-constexpr auto kMoveDeadline = 30s;
-constexpr int kMoveDeadlineSeconds = 30;
-// How long a generator waits for a sweeper to let go of its new scratch
-// folder, which a sweeper holds only while it looks.
-constexpr auto kClaimDeadline = 10s;
-constexpr int kClaimDeadlineSeconds = 10;
 constexpr auto kPollInterval = 2ms;
+
+// What is left of the run's allowance for waiting (see kLongestWait), shared
+// by every wait of the run.
+struct Allowance {
+    std::mutex mutex;
+    Clock::duration left = kLongestWait;
+};
+
+Allowance& RunAllowance() {
+    static Allowance allowance;
+    return allowance;
+}
+
+// One wait of this run for other runs, from the moment that it first finds
+// that it has to wait: for a live mover, for data files that keep changing,
+// for a sweeper to let go.  It draws on the run's one allowance, so that all
+// the waits of a run together end at one deadline, whichever it meets.
+class Wait {
+public:
+    Wait() = default;
+    ~Wait() {
+        if (FStarted) {
+            Allowance& allowance = RunAllowance();
+            const std::lock_guard lock(allowance.mutex);
+            allowance.left -= std::min(allowance.left, Clock::now() - FStart);
+        }
+    }
+    Wait(const Wait&) = delete;
+    Wait& operator=(const Wait&) = delete;
+
+    // Whether the allowance is used up, counting this wait so far.
+    bool Over() {
+        if (!FStarted) {
+            FStarted = true;
+            FStart = Clock::now();
+        }
+        return Clock::now() - FStart >= WaitLeft();
+    }
+
+private:
+    bool FStarted = false;
+    Clock::time_point FStart;
+};
+
+// The end of the error of a wait that used up the allowance.
+std::string AfterWaiting() {
+    return " after this run had waited " + std::to_string(kLongestWait.count()) +
+           " seconds for other runs";
+}
 
 #if defined(_WIN32)
 constexpr char kPathDelimiter = '\\';
@@ -187,8 +229,7 @@ bool ReadyNameTaken(const Folder& folder, const Paths& paths) {
 
 [[noreturn]] void RaiseStillMoving(const Paths& paths) {
     throw EFileError("Cannot read data folder " + QuotedName(paths.folder) +
-                     ": another run was still moving its data set in after " +
-                     std::to_string(kMoveDeadlineSeconds) + " seconds");
+                     ": another run was still moving its data set in" + AfterWaiting());
 }
 
 // Removes a scratch folder that holds nothing but generated files and whose
@@ -270,10 +311,10 @@ void CompleteMove(const Folder& folder, Folder& ready, const Paths& paths) {
 
 // Returns once no set of this user's is being moved into the data folder:
 // one whose mover is gone is completed, one of a live mover waited for, all
-// within the one deadline, completion included.  An empty ready folder is a
+// within the run's one allowance for waiting, completion included.  An empty ready folder is a
 // move that is over: removed when its mover is gone, else left to its mover
 // (or, on Windows, to the last handle of a folder removed already).
-void SettleMoves(const Folder& folder, const Paths& paths, Clock::time_point deadline) {
+void SettleMoves(const Folder& folder, const Paths& paths, Wait& wait) {
     for (;;) {
         Folder ready;
         if (platform::OpenOwnFolder(folder, paths.ready, ready) != 0) {
@@ -297,7 +338,7 @@ void SettleMoves(const Folder& folder, const Paths& paths, Clock::time_point dea
         if (!platform::IsClaimed(taken)) {
             RaiseCannotWriteFolder(paths, platform::Reason(taken));
         }
-        if (Clock::now() >= deadline) {
+        if (wait.Over()) {
             RaiseStillMoving(paths);
         }
         std::this_thread::sleep_for(kPollInterval);
@@ -318,6 +359,18 @@ struct Found {
 };
 
 } // namespace
+
+Clock::duration WaitLeft() {
+    Allowance& allowance = RunAllowance();
+    const std::lock_guard lock(allowance.mutex);
+    return allowance.left;
+}
+
+void SetWaitLeft(Clock::duration left) {
+    Allowance& allowance = RunAllowance();
+    const std::lock_guard lock(allowance.mutex);
+    allowance.left = left;
+}
 
 std::string WithTrailingDelimiter(const std::string& folder) {
     if (!folder.empty() && IsPathDelimiter(folder.back())) {
@@ -444,9 +497,9 @@ ReadOutcome ReadPublishedSet(const std::string& folder, const std::function<bool
         }
         return outcome(any);
     }
-    const auto deadline = Clock::now() + kMoveDeadline;
+    Wait wait;
     for (;;) {
-        SettleMoves(found.folder, paths, deadline);
+        SettleMoves(found.folder, paths, wait);
         const std::vector<fs::path> before = DataFileNames(found.folder);
         const bool any = read();
         // A set is moved in only where there are no data files, and stays
@@ -455,10 +508,9 @@ ReadOutcome ReadPublishedSet(const std::string& folder, const std::function<bool
         if (!MoveUnderway(found.folder, paths) && DataFileNames(found.folder) == before) {
             return outcome(any);
         }
-        if (Clock::now() >= deadline) {
+        if (wait.Over()) {
             throw EFileError("Cannot read data folder " + QuotedName(paths.folder) +
-                             ": its data files kept changing for " +
-                             std::to_string(kMoveDeadlineSeconds) + " seconds");
+                             ": its data files were still changing" + AfterWaiting());
         }
     }
 }
@@ -566,15 +618,15 @@ GeneratedSetWriter::GeneratedSetWriter(const std::string& argument)
     }
     // Until it is claimed the folder is empty, which a sweeper takes for a
     // folder being set up; a sweeper holds the claim only while it looks.
-    const auto deadline = Clock::now() + kClaimDeadline;
+    Wait wait;
     while ((status = state.claim.Take(state.scratch)) != 0) {
-        if (!platform::IsClaimed(status) || Clock::now() >= deadline) {
+        if (!platform::IsClaimed(status) || wait.Over()) {
             platform::RemoveFolder(state.Location(), state.scratchName, state.scratch);
-            RaiseCannotWriteFolder(
-                paths, platform::IsClaimed(status)
-                           ? "its new scratch folder stayed claimed by another run for " +
-                                 std::to_string(kClaimDeadlineSeconds) + " seconds"
-                           : platform::Reason(status));
+            RaiseCannotWriteFolder(paths,
+                                   platform::IsClaimed(status)
+                                       ? "its new scratch folder was still claimed by another run" +
+                                             AfterWaiting()
+                                       : platform::Reason(status));
         }
         std::this_thread::sleep_for(kPollInterval);
     }
@@ -642,7 +694,7 @@ bool GeneratedSetWriter::Publish() {
     }
 
     // Only the holder of the ready name moves a set in, so sets never mix.
-    const auto deadline = Clock::now() + kMoveDeadline;
+    Wait wait;
     for (;;) {
         const Status status = platform::MoveFolder(state.Location(), state.scratchName,
                                                    state.folder, paths.ready, state.scratch);
@@ -652,7 +704,7 @@ bool GeneratedSetWriter::Publish() {
         if (!platform::IsNameTaken(status)) {
             RaiseCannotWriteFolder(paths, platform::Reason(status));
         }
-        SettleMoves(state.folder, paths, deadline);
+        SettleMoves(state.folder, paths, wait);
         if (!DataFileNames(state.folder).empty()) {
             state.Withdraw();
             return false;
@@ -662,10 +714,10 @@ bool GeneratedSetWriter::Publish() {
         // anything else, or that for too long, leaves the blocks unsaved.
         Folder stray;
         const Status stands = platform::OpenOwnFolder(state.folder, paths.ready, stray);
-        if (platform::IsMissing(stands) && Clock::now() < deadline) {
+        if (platform::IsMissing(stands) && !wait.Over()) {
             continue; // gone meanwhile: the name may be free now
         }
-        if (stands != 0 || Clock::now() >= deadline) {
+        if (stands != 0 || wait.Over()) {
             state.Withdraw();
             FWhyNotSaving = NotSavedLine(
                 "an entry that is no data set being moved in stands under " +

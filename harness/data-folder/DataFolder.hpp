@@ -37,8 +37,9 @@
 //     whose claim it can take: its mover is gone) moves the rest of the
 //     files in under that claim and removes the folder.  One whose claim is
 //     held belongs to a live mover: runs wait for it, and every wait of a
-//     run, completing included, ends at one deadline with an error that says
-//     what it waited for.
+//     run, completing included, draws on one allowance (kLongestWait), so
+//     that they all end at one deadline with an error that says what the
+//     last one waited for.
 //   - A reader of a folder of this user's alone lists and reads it without
 //     any lock, then checks that no set is being moved in and that the data
 //     files are the same as before it read; otherwise it reads again.  A set
@@ -81,6 +82,7 @@
 //   - Memory is bounded: the data set holds at most kLargestDataSet bytes.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -94,6 +96,18 @@ namespace harness::data_folder {
 namespace platform {
 class Folder;
 } // namespace platform
+
+// How long one run waits for other runs, all its waits together (for a live
+// mover, for data files that keep changing, for a sweeper to let go): each
+// wait draws on this one allowance from the moment it finds that it has to
+// wait, and a wait that finds it used up ends with an error naming what it
+// waited for.  Time spent working (generating, reading) is not counted.
+inline constexpr std::chrono::seconds kLongestWait{30};
+
+// What is left of the run's allowance, and setting it (a run starts with
+// kLongestWait; tests shorten it).
+std::chrono::steady_clock::duration WaitLeft();
+void SetWaitLeft(std::chrono::steady_clock::duration left);
 
 // `folder` with a path delimiter appended unless it already ends with one.
 std::string WithTrailingDelimiter(const std::string& folder);
@@ -152,7 +166,7 @@ enum class ReadOutcome {
 // no set was moved in while it read.  In any other folder once, and what it
 // read counts only when nothing stood under the ready name before and after
 // and the data files stayed the same.  Raises EFileError when a live mover
-// or a changing folder keeps it waiting past its deadline.
+// or a changing folder keeps it waiting past the run's allowance.
 ReadOutcome ReadPublishedSet(const std::string& folder, const std::function<bool()>& read);
 
 // The one line of a run that did not take a set for ReadOutcome::NotWhole

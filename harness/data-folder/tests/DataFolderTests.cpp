@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -190,6 +192,50 @@ TEST_F(InWorkingFolder, ReadyFolderWithAllItsFilesInHoldsUpNoReader) {
         EXPECT_EQ(ReadSet("data"), std::vector<std::string>{kBlock});
         EXPECT_EQ(fs::exists("data/.data.ready"), claimed);
     }
+}
+
+// What a step raised, or "" when it raised nothing.
+std::string ErrorOf(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const EFileError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// Every wait of a run draws on one allowance: once a live mover has kept a
+// reader waiting through all of it, the run's next wait, while it publishes,
+// ends at once, and each error names what it waited for.  A step that needs
+// no wait still works with nothing left.
+TEST_F(InWorkingFolder, AllTheWaitsOfARunEndAtOneDeadline) {
+    struct RestoreAllowance {
+        ~RestoreAllowance() { SetWaitLeft(kLongestWait); }
+    } restore;
+    SetWaitLeft(std::chrono::seconds(2));
+    fs::create_directories("data");
+    { const OwnFolder made("data/.data.ready"); }
+    WriteFile("data/.data.ready/0.cht", kBlock);
+    platform::Folder data;
+    ASSERT_EQ(platform::OpenFolder("data", data), 0);
+    platform::Folder ready;
+    ASSERT_EQ(platform::OpenOwnFolder(data, ".data.ready", ready), 0);
+    platform::Claim mover; // a live run that moves its set in
+    ASSERT_EQ(mover.Take(ready), 0);
+
+    const std::string stillMoving = "Cannot read data folder \"data\": another run was still "
+                                    "moving its data set in after this run had waited 30 "
+                                    "seconds for other runs";
+    EXPECT_EQ(ErrorOf([] { ReadSet("data"); }), stillMoving);
+    EXPECT_EQ(WaitLeft(), std::chrono::steady_clock::duration::zero());
+
+    const auto start = std::chrono::steady_clock::now();
+    GeneratedSetWriter writer("data/");
+    ASSERT_TRUE(writer.Saving()) << writer.WhyNotSaving();
+    writer.Write(0, kBlock.data(), 12);
+    EXPECT_EQ(ErrorOf([&] { writer.Publish(); }), stillMoving);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
+        << "the second wait had an allowance of its own";
 }
 
 // Something that is no set being moved in stands under the ready name: the
