@@ -408,10 +408,22 @@ bool ReturnsInTime(SilentFileSystem& silent, const std::function<void()>& work) 
     return !aborted;
 }
 
+// Cases whose hang, should the code under test hang, a second thread ends.
+class WithAWatchdog : public AsRoot {
+protected:
+    void SetUp() override {
+#if defined(OSTRAND_TESTS_UNDER_USER_MODE_EMULATOR)
+        GTEST_SKIP() << "threads started under a user-mode emulator can stall before they run; "
+                        "the native builds run this case";
+#endif
+        AsRoot::SetUp();
+    }
+};
+
 // A data folder that is another user's file system is never opened: the run
 // times its own blocks, unsaved, and says why.  A data file where such a file
 // system is mounted is refused by its name.
-TEST_F(AsRoot, FileSystemOfAnotherUserThatNeverAnswersHangsNoRun) {
+TEST_F(WithAWatchdog, FileSystemOfAnotherUserThatNeverAnswersHangsNoRun) {
     fs::create_directories("data");
     ASSERT_EQ(chown("data", kNobody, kNobody), 0);
     SilentFileSystem silent(fs::absolute("data"), true);
@@ -436,7 +448,7 @@ TEST_F(AsRoot, FileSystemOfAnotherUserThatNeverAnswersHangsNoRun) {
     EXPECT_EQ(whyNotSaving, expected);
 }
 
-TEST_F(AsRoot, DataFileOnAFileSystemThatNeverAnswersIsRefusedByItsName) {
+TEST_F(WithAWatchdog, DataFileOnAFileSystemThatNeverAnswersIsRefusedByItsName) {
     fs::create_directories("data");
     WriteFile("data/0.cht", "plain block");
     SilentFileSystem silent(fs::absolute("data/0.cht"), false);
