@@ -20,6 +20,8 @@ packages+=(libxxhash-dev gnuplot-nox xxhash b3sum hyperfine python3-xxhash)
 # The vector paths of the batch functions, emulated for the tests on
 # processors that lack AVX2 or AVX-512.
 packages+=(libsimde-dev)
+# The data folder's tests give folders access control lists with setfacl.
+packages+=(acl)
 # The command-line tool's manual page; GNU time for its benchmark's peak memory.
 packages+=(help2man time)
 # ostrandsum's tests: strace counts its system calls, losetup makes a loop

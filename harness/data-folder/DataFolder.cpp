@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -32,15 +33,56 @@ constexpr std::string_view kReadySuffix = ".ready";
 // A scratch folder that its maker has not claimed yet is empty; one that
 // stays empty this long is left over.
 constexpr auto kSettingUpTime = 60s;
-// How long a run waits for a live mover to finish moving its set in, or for
-// the data files to stop changing while it reads them.
-constexpr auto kMoveDeadline = 30s;
-constexpr int kMoveDeadlineSeconds = 30;
-// How long a generator waits for a sweeper to let go of its new scratch
-// folder, which a sweeper holds only while it looks.
-constexpr auto kClaimDeadline = 10s;
-constexpr int kClaimDeadlineSeconds = 10;
 constexpr auto kPollInterval = 2ms;
+
+// What is left of the run's allowance for waiting (see kLongestWait), shared
+// by every wait of the run.
+struct Allowance {
+    std::mutex mutex;
+    Clock::duration left = kLongestWait;
+};
+
+Allowance& RunAllowance() {
+    static Allowance allowance;
+    return allowance;
+}
+
+// One wait of this run for other runs, from the moment that it first finds
+// that it has to wait: for a live mover, for data files that keep changing,
+// for a sweeper to let go.  It draws on the run's one allowance, so that all
+// the waits of a run together end at one deadline, whichever it meets.
+class Wait {
+public:
+    Wait() = default;
+    ~Wait() {
+        if (FStarted) {
+            Allowance& allowance = RunAllowance();
+            const std::lock_guard lock(allowance.mutex);
+            allowance.left -= std::min(allowance.left, Clock::now() - FStart);
+        }
+    }
+    Wait(const Wait&) = delete;
+    Wait& operator=(const Wait&) = delete;
+
+    // Whether the allowance is used up, counting this wait so far.
+    bool Over() {
+        if (!FStarted) {
+            FStarted = true;
+            FStart = Clock::now();
+        }
+        return Clock::now() - FStart >= WaitLeft();
+    }
+
+private:
+    bool FStarted = false;
+    Clock::time_point FStart;
+};
+
+// The end of the error of a wait that used up the allowance.
+std::string AfterWaiting() {
+    return " after this run had waited " + std::to_string(kLongestWait.count()) +
+           " seconds for other runs";
+}
 
 #if defined(_WIN32)
 constexpr char kPathDelimiter = '\\';
@@ -136,6 +178,14 @@ std::string NotSavedLine(const Paths& paths, Status status) {
         return NotSavedLine("the data folder " + QuotedName(paths.prefix) +
                             " is reached through a link that belongs to another user");
     }
+    if (status == platform::kNotOurs) {
+        return NotSavedLine("the data folder " + QuotedName(paths.prefix) +
+                            " belongs to another user");
+    }
+    if (status == platform::kMountOfAnotherUser) {
+        return NotSavedLine("the data folder " + QuotedName(paths.prefix) +
+                            " is a file system that another user mounted");
+    }
     return NotSavedLine("another user can write the data folder " + QuotedName(paths.prefix));
 }
 
@@ -153,11 +203,33 @@ std::vector<fs::path> DataFileNames(const Folder& folder) {
     return names;
 }
 
-// Whether a ready folder of this user's stands in the data folder.  An entry
-// of another kind under that name is no set of this user's.
-bool ReadyStands(const Folder& folder, const Paths& paths) {
+// Whether a ready folder still holds generated files: its set is being
+// moved in.  Once the last file is out the move is over, whether or not the
+// empty folder is gone yet (Windows keeps a removed folder under its name
+// until the last handle of it closes, and every waiting run opens it).
+bool HoldsGeneratedFiles(const Folder& ready) {
+    std::vector<fs::path> names;
+    platform::ListNames(ready, names);
+    return std::any_of(names.begin(), names.end(), IsGeneratedFileName);
+}
+
+// Whether a set of this user's is being moved into the data folder.  An
+// entry of another kind under the ready name is no set of this user's.
+bool MoveUnderway(const Folder& folder, const Paths& paths) {
     Folder ready;
-    return platform::OpenOwnFolder(folder, paths.ready, ready) == 0;
+    return platform::OpenOwnFolder(folder, paths.ready, ready) == 0 && HoldsGeneratedFiles(ready);
+}
+
+// Whether anything at all stands under the ready name: in a folder of
+// another user's, a set of theirs may be on its way in.
+bool ReadyNameTaken(const Folder& folder, const Paths& paths) {
+    EntryKind kind = EntryKind::Missing;
+    return platform::KindOf(folder, paths.ready, kind) != 0 || kind != EntryKind::Missing;
+}
+
+[[noreturn]] void RaiseStillMoving(const Paths& paths) {
+    throw EFileError("Cannot read data folder " + QuotedName(paths.folder) +
+                     ": another run was still moving its data set in" + AfterWaiting());
 }
 
 // Removes a scratch folder that holds nothing but generated files and whose
@@ -237,27 +309,37 @@ void CompleteMove(const Folder& folder, Folder& ready, const Paths& paths) {
     }
 }
 
-// Returns once no ready folder of this user's stands in the data folder:
-// one whose mover is gone is completed, one of a live mover waited for.
-void SettleMoves(const Folder& folder, const Paths& paths, Clock::time_point deadline) {
+// Returns once no set of this user's is being moved into the data folder:
+// one whose mover is gone is completed, one of a live mover waited for, all
+// within the run's one allowance for waiting, completion included.  An empty ready folder is a
+// move that is over: removed when its mover is gone, else left to its mover
+// (or, on Windows, to the last handle of a folder removed already).
+void SettleMoves(const Folder& folder, const Paths& paths, Wait& wait) {
     for (;;) {
         Folder ready;
         if (platform::OpenOwnFolder(folder, paths.ready, ready) != 0) {
             return; // none, or none of this user's
         }
+        const bool moving = HoldsGeneratedFiles(ready);
         platform::Claim claim;
         const Status taken = claim.Take(ready);
-        if (taken == 0) {
+        if (taken == 0 && moving) {
             CompleteMove(folder, ready, paths);
-            continue;
+            return;
+        }
+        if (!moving) {
+            if (taken == 0) {
+                // Best effort: what else it holds keeps it, and the next
+                // publisher then leaves its blocks unsaved.
+                platform::RemoveFolder(folder, paths.ready, ready);
+            }
+            return;
         }
         if (!platform::IsClaimed(taken)) {
             RaiseCannotWriteFolder(paths, platform::Reason(taken));
         }
-        if (Clock::now() >= deadline) {
-            throw EFileError("Cannot read data folder " + QuotedName(paths.folder) +
-                             ": another run was still moving its data set in after " +
-                             std::to_string(kMoveDeadlineSeconds) + " seconds");
+        if (wait.Over()) {
+            RaiseStillMoving(paths);
         }
         std::this_thread::sleep_for(kPollInterval);
     }
@@ -277,6 +359,18 @@ struct Found {
 };
 
 } // namespace
+
+Clock::duration WaitLeft() {
+    Allowance& allowance = RunAllowance();
+    const std::lock_guard lock(allowance.mutex);
+    return allowance.left;
+}
+
+void SetWaitLeft(Clock::duration left) {
+    Allowance& allowance = RunAllowance();
+    const std::lock_guard lock(allowance.mutex);
+    allowance.left = left;
+}
 
 std::string WithTrailingDelimiter(const std::string& folder) {
     if (!folder.empty() && IsPathDelimiter(folder.back())) {
@@ -317,19 +411,24 @@ std::string QuotedName(const fs::path& path) {
     return quoted;
 }
 
-FileBytes ReadDataFile(const fs::path& path) {
+FileBytes ReadDataFile(const fs::path& path, std::uintmax_t room) {
     platform::File file;
     std::uintmax_t length = 0;
     if (const Status status = platform::OpenRegularFile(path, file, length); status != 0) {
         throw EFileError("Cannot open data file " + QuotedName(path) + ": " +
                          platform::Reason(status));
     }
-    constexpr auto kLargestBlock =
-        static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max());
-    if (length > kLargestBlock) {
+    // The cap is below the largest signed 32-bit size, so a block's size
+    // always fits as well.
+    static_assert(kLargestDataSet <=
+                  static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max()));
+    if (length > std::min(room, kLargestDataSet)) {
+        const std::uintmax_t taken = kLargestDataSet - std::min(room, kLargestDataSet);
+        const std::string others =
+            taken > 0 ? " after " + std::to_string(taken) + " of other data files" : "";
         throw EDataFileTooLarge("Data file " + QuotedName(path) +
-                                " is too large: " + std::to_string(length) +
-                                " bytes, a block holds at most " + std::to_string(kLargestBlock));
+                                " is too large: " + std::to_string(length) + " bytes" + others +
+                                ", a data set holds at most " + std::to_string(kLargestDataSet));
     }
     FileBytes bytes;
     bytes.Size = static_cast<std::int32_t>(length);
@@ -361,7 +460,9 @@ void RemoveIfLeftOver(const Folder& location, const fs::path& name, Folder& scra
 void RemoveLeftovers(const std::string& folder) {
     const Paths paths(folder);
     const Found found(paths);
-    if (found.parent.IsOpen() && platform::CheckLocation(found.parent) == 0) {
+    // Only where nobody else can make entries: a name of another user's
+    // could be anything, a mount of their own that never answers included.
+    if (found.parent.IsOpen() && platform::CheckNobodyElseWrites(found.parent) == 0) {
         Sweep(found.parent, paths);
     }
     if (found.folder.IsOpen() && platform::CheckOwnFolder(found.folder) == 0) {
@@ -369,32 +470,65 @@ void RemoveLeftovers(const std::string& folder) {
     }
 }
 
-bool ReadPublishedSet(const std::string& folder, const std::function<bool()>& read) {
+ReadOutcome ReadPublishedSet(const std::string& folder, const std::function<bool()>& read) {
     const Paths paths(folder);
     const Found found(paths);
-    // A folder that this user does not own alone is read as it stands: no
-    // set of this user's is ever moved into it.
-    if (!found.folder.IsOpen() || platform::CheckOwnFolder(found.folder) != 0) {
-        return read();
+    const auto outcome = [](bool any) {
+        return any ? ReadOutcome::Loaded : ReadOutcome::NoDataFiles;
+    };
+    if (found.status == platform::kMountOfAnotherUser) {
+        return ReadOutcome::NotWhole; // not read at all: it may never answer
     }
-    const auto deadline = Clock::now() + kMoveDeadline;
-    for (;;) {
-        SettleMoves(found.folder, paths, deadline);
+    if (!found.folder.IsOpen()) {
+        return outcome(read());
+    }
+    if (platform::CheckOwnFolder(found.folder) != 0) {
+        // A folder that this user does not own alone: this run can neither
+        // finish a move into it nor know whether its mover lives, so it
+        // takes the data files only when no set is on its way in before and
+        // after it read them, and the same files stood there throughout.
+        if (ReadyNameTaken(found.folder, paths)) {
+            return ReadOutcome::NotWhole;
+        }
         const std::vector<fs::path> before = DataFileNames(found.folder);
-        const bool result = read();
+        const bool any = read();
+        if (ReadyNameTaken(found.folder, paths) || DataFileNames(found.folder) != before) {
+            return ReadOutcome::NotWhole;
+        }
+        return outcome(any);
+    }
+    Wait wait;
+    for (;;) {
+        SettleMoves(found.folder, paths, wait);
+        const std::vector<fs::path> before = DataFileNames(found.folder);
+        const bool any = read();
         // A set is moved in only where there are no data files, and stays
         // under the ready name until it is whole: a read that overlapped a
-        // move finds the ready folder standing, or other data files, below.
-        const bool moving = ReadyStands(found.folder, paths);
-        if (!moving && DataFileNames(found.folder) == before) {
-            return result;
+        // move finds it still moving, or other data files, below.
+        if (!MoveUnderway(found.folder, paths) && DataFileNames(found.folder) == before) {
+            return outcome(any);
         }
-        if (Clock::now() >= deadline) {
+        if (wait.Over()) {
             throw EFileError("Cannot read data folder " + QuotedName(paths.folder) +
-                             ": its data files kept changing for " +
-                             std::to_string(kMoveDeadlineSeconds) + " seconds");
+                             ": its data files were still changing" + AfterWaiting());
         }
     }
+}
+
+std::string NotWholeLine(const std::string& folder) {
+    const Paths paths(folder);
+    const Found found(paths);
+    if (found.status == platform::kMountOfAnotherUser) {
+        return NotSavedLine(paths, found.status);
+    }
+    // In a folder that others can write, anyone may have put what stood in
+    // the way: that is the reason to give.
+    if (found.folder.IsOpen() &&
+        platform::CheckOwnFolder(found.folder) == platform::kWritableByAnotherUser) {
+        return NotSavedLine(paths, platform::kWritableByAnotherUser);
+    }
+    return NotSavedLine("the data folder " + QuotedName(paths.prefix) +
+                        " of another user holds a data set that is not complete");
 }
 
 struct GeneratedSetWriter::State {
@@ -459,7 +593,7 @@ GeneratedSetWriter::GeneratedSetWriter(const std::string& argument)
                              " that would hold the data folder");
             return;
         }
-    } else if (found == platform::kLinkOfAnotherUser) {
+    } else if (found == platform::kLinkOfAnotherUser || found == platform::kMountOfAnotherUser) {
         FWhyNotSaving = NotSavedLine(paths, found);
         return;
     } else {
@@ -484,15 +618,15 @@ GeneratedSetWriter::GeneratedSetWriter(const std::string& argument)
     }
     // Until it is claimed the folder is empty, which a sweeper takes for a
     // folder being set up; a sweeper holds the claim only while it looks.
-    const auto deadline = Clock::now() + kClaimDeadline;
+    Wait wait;
     while ((status = state.claim.Take(state.scratch)) != 0) {
-        if (!platform::IsClaimed(status) || Clock::now() >= deadline) {
+        if (!platform::IsClaimed(status) || wait.Over()) {
             platform::RemoveFolder(state.Location(), state.scratchName, state.scratch);
-            RaiseCannotWriteFolder(
-                paths, platform::IsClaimed(status)
-                           ? "its new scratch folder stayed claimed by another run for " +
-                                 std::to_string(kClaimDeadlineSeconds) + " seconds"
-                           : platform::Reason(status));
+            RaiseCannotWriteFolder(paths,
+                                   platform::IsClaimed(status)
+                                       ? "its new scratch folder was still claimed by another run" +
+                                             AfterWaiting()
+                                       : platform::Reason(status));
         }
         std::this_thread::sleep_for(kPollInterval);
     }
@@ -524,25 +658,27 @@ bool GeneratedSetWriter::Publish() {
         RaiseCannotWriteFolder(paths, platform::Reason(status));
     }
     if (!state.inside) {
-        if (const Status status = platform::SetShared(state.scratch, true); status != 0) {
-            RaiseCannotWriteFolder(paths, platform::Reason(status));
-        }
         // The whole set appears at once, or the name was taken meanwhile.
+        // The folder stays private until it is the data folder: a run that
+        // loses this rename moves it in under its claim, which only this
+        // user may then reach.
         const Status status = platform::MoveFolder(state.parent, state.scratchName, state.parent,
                                                    paths.name, state.scratch);
         if (status == 0) {
             state.committed = true;
             platform::SyncFolder(state.parent);
             state.claim.Release();
+            // Published: the folder now gets the permissions of any new
+            // folder of this user's.  Failing that it stays private, which
+            // loses nothing.
+            platform::SetShared(state.scratch, true);
             return true;
         }
-        // Only this user may open a folder whose claim stands for a move.
-        platform::SetShared(state.scratch, false);
         if (!platform::IsNameTaken(status)) {
             RaiseCannotWriteFolder(paths, platform::Reason(status));
         }
         const Status found = platform::OpenDataFolder(state.parent, paths.name, state.folder);
-        if (found == platform::kLinkOfAnotherUser) {
+        if (found == platform::kLinkOfAnotherUser || found == platform::kMountOfAnotherUser) {
             state.Withdraw();
             FWhyNotSaving = NotSavedLine(paths, found);
             return false;
@@ -558,7 +694,7 @@ bool GeneratedSetWriter::Publish() {
     }
 
     // Only the holder of the ready name moves a set in, so sets never mix.
-    const auto deadline = Clock::now() + kMoveDeadline;
+    Wait wait;
     for (;;) {
         const Status status = platform::MoveFolder(state.Location(), state.scratchName,
                                                    state.folder, paths.ready, state.scratch);
@@ -568,15 +704,27 @@ bool GeneratedSetWriter::Publish() {
         if (!platform::IsNameTaken(status)) {
             RaiseCannotWriteFolder(paths, platform::Reason(status));
         }
-        SettleMoves(state.folder, paths, deadline);
+        SettleMoves(state.folder, paths, wait);
         if (!DataFileNames(state.folder).empty()) {
             state.Withdraw();
             return false;
         }
-        if (Clock::now() >= deadline) {
-            RaiseCannotWriteFolder(paths, "something that is no set being moved in stands under " +
-                                              QuotedName(paths.ready));
+        // Something that is no set being moved in holds the name: a folder
+        // of this user's that its mover is about to remove is waited for;
+        // anything else, or that for too long, leaves the blocks unsaved.
+        Folder stray;
+        const Status stands = platform::OpenOwnFolder(state.folder, paths.ready, stray);
+        if (platform::IsMissing(stands) && !wait.Over()) {
+            continue; // gone meanwhile: the name may be free now
         }
+        if (stands != 0 || wait.Over()) {
+            state.Withdraw();
+            FWhyNotSaving = NotSavedLine(
+                "an entry that is no data set being moved in stands under " +
+                QuotedName(paths.ready) + " in the data folder " + QuotedName(paths.prefix));
+            return false;
+        }
+        stray.Close();
         std::this_thread::sleep_for(kPollInterval);
     }
     state.underReadyName = true;

@@ -10,34 +10,49 @@
 //   scratch    ".D-U.scratch", beside the data folder when that is missing,
 //              inside it when it exists without data files.  Made 0700 by
 //              one generator, which claims it at once (a Claim, see
-//              DataFolderPlatform.hpp: a lock only this user can take,
-//              dropped by the system when the process ends) and writes the
-//              256 files into it, each new and flushed.
+//              DataFolderPlatform.hpp: held by one process at a time, only
+//              by this user, dropped by the system when the process ends)
+//              and writes the 256 files into it, each new and flushed.  It
+//              stays 0700 in every state in which another run may take it.
 //   ready      ".D.ready" inside the data folder: one fixed name, so that at
 //              most one set is ever being moved in.  The generator renames
 //              its scratch folder to it, still holding the claim (the claim
 //              is on the folder, not on its name), then moves the files into
-//              the data folder one by one and removes the empty folder.
+//              the data folder one by one and removes the empty folder.  A
+//              ready folder without generated files is a move that is over.
 //   published  the files in the data folder; or, when the data folder was
 //              missing, the scratch folder itself renamed to the data folder
-//              in one step.
+//              in one step, and only then given the permissions of any new
+//              folder.
 //
 // Who does what, and under which claim:
 //   - A generator makes, writes and publishes its own scratch folder, and
 //     holds its claim from the folder's first moment to its last.
 //   - A sweeper (every run, before it reads) removes scratch folders whose
-//     claim it can take: their maker is gone.  It holds the claim while it
-//     looks, and leaves a folder that is empty and younger than a minute, which
-//     may be one whose maker is about to claim it.
-//   - A completer (any run that finds ".D.ready" whose claim it can take: its
-//     mover is gone) moves the rest of the files in under that claim and
-//     removes the folder.  A ready folder whose claim is held belongs to a
-//     live mover: runs wait for it to go, up to a deadline.
-//   - A reader lists and reads the data folder without any lock, then checks
-//     that no ready folder stands and that the data files are the same as
-//     before it read; otherwise it reads again.  A set is moved in only into
-//     a folder without data files, so a reader that saw part of one sees the
-//     ready folder or a changed list afterwards.
+//     claim it can take: their maker is gone.  It sweeps only folders where
+//     nobody but this user and the administrator can make entries, holds the
+//     claim while it looks, and leaves a folder that is empty and younger
+//     than a minute, which may be one whose maker is about to claim it.
+//   - A completer (any run that finds ".D.ready" holding generated files
+//     whose claim it can take: its mover is gone) moves the rest of the
+//     files in under that claim and removes the folder.  One whose claim is
+//     held belongs to a live mover: runs wait for it, and every wait of a
+//     run, completing included, draws on one allowance (kLongestWait), so
+//     that they all end at one deadline with an error that says what the
+//     last one waited for.
+//   - A reader of a folder of this user's alone lists and reads it without
+//     any lock, then checks that no set is being moved in and that the data
+//     files are the same as before it read; otherwise it reads again.  A set
+//     is moved in only into a folder without data files, so a reader that
+//     saw part of one sees the move or a changed list afterwards.
+//   - A reader of any other folder can neither complete a move into it nor
+//     tell whether its mover lives: it takes the data files only when
+//     nothing stood under the ready name before and after it read them and
+//     the files stayed the same; otherwise it times generated blocks of its
+//     own, unsaved, and one line says so.
+//
+// tests/protocol_model.py models these steps and checks them in every order
+// of two or three runs, with a crash at any step.
 //
 // Why each step is safe against a crash: every file is flushed before its
 // folder is renamed; a scratch folder is never loaded and is swept once its
@@ -46,20 +61,28 @@
 // name, and every move, never replaces an entry.
 //
 // Why each step is safe against another user:
-//   - Nothing is written into a folder that another user can write, or that
-//     is reached through a link of another user's: the set is then made in
-//     memory only, and one line says why.  Such a folder is read as it is.
+//   - Nothing is written into a folder that another user or group can
+//     write, as the system grants it (its access control list included), or
+//     that is reached through a link of another user's: the set is then made
+//     in memory only, and one line says why.
 //   - Every step below the data folder's parent works on open descriptors
 //     (handles on Windows) and entry names, follows no link, and checks the
 //     owner of each scratch or ready folder on what it opened before it
 //     touches anything inside.  The files are written into and removed from
 //     the run's own 0700 folder through its descriptor, wherever that folder
-//     has been renamed to.
+//     has been renamed to.  A data file is read only when it is a regular
+//     file, and not through a link of another user's.
+//   - Nothing is read that a file system of another user's may answer, or
+//     never answer: a data folder that is such a mount is not opened, and a
+//     data file where anything is mounted is refused by its name.
 //   - Nothing waits on a lock that another user can take: the claims are on
-//     0700 folders, and readers take no lock at all.  Every wait has a
-//     deadline and then an error that says what it waited for.
+//     folders that only this user can open (on Windows, handles that only who
+//     may write into the folder can open so, with no name to take first), and
+//     readers take no lock at all.
+//   - Memory is bounded: the data set holds at most kLargestDataSet bytes.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -73,6 +96,18 @@ namespace harness::data_folder {
 namespace platform {
 class Folder;
 } // namespace platform
+
+// How long one run waits for other runs, all its waits together (for a live
+// mover, for data files that keep changing, for a sweeper to let go): each
+// wait draws on this one allowance from the moment it finds that it has to
+// wait, and a wait that finds it used up ends with an error naming what it
+// waited for.  Time spent working (generating, reading) is not counted.
+inline constexpr std::chrono::seconds kLongestWait{30};
+
+// What is left of the run's allowance, and setting it (a run starts with
+// kLongestWait; tests shorten it).
+std::chrono::steady_clock::duration WaitLeft();
+void SetWaitLeft(std::chrono::steady_clock::duration left);
 
 // `folder` with a path delimiter appended unless it already ends with one.
 std::string WithTrailingDelimiter(const std::string& folder);
@@ -93,11 +128,17 @@ struct FileBytes {
     std::int32_t Size = 0;
 };
 
+// The most bytes that a whole data set may hold: what the loader keeps in
+// memory at once.  The 256 generated blocks hold 6 MiB on average and 12 MiB
+// at most; a folder of more than 256 MiB is no data set of this program's and
+// would only exhaust the memory of a 32-bit process.
+inline constexpr std::uintmax_t kLargestDataSet = std::uintmax_t{256} << 20;
+
 // The whole file.  Only a regular file is read: anything else (a FIFO, a
 // device, a folder) raises EFileError, and opening it never waits.  A file
-// too large for a signed 32-bit size raises EDataFileTooLarge before it is
-// read.
-FileBytes ReadDataFile(const std::filesystem::path& path);
+// longer than `room`, the bytes that the data set may still take, raises
+// EDataFileTooLarge naming it before anything is allocated or read.
+FileBytes ReadDataFile(const std::filesystem::path& path, std::uintmax_t room = kLargestDataSet);
 
 // Removes the scratch folders beside and inside the data folder that no live
 // generator claims, where only this user can write.  Best effort: a failure
@@ -111,12 +152,26 @@ void RemoveLeftovers(const std::string& folder);
 void RemoveIfLeftOver(const platform::Folder& location, const std::filesystem::path& name,
                       platform::Folder& scratch);
 
+// What ReadPublishedSet found.
+enum class ReadOutcome {
+    Loaded,      // a whole set, read by the last `read`
+    NoDataFiles, // none: a set is to be generated
+    NotWhole,    // a folder of another user's whose set may be on its way in, or a
+                 // file system that another user mounted, not read at all
+};
+
 // Runs `read`, which lists and reads the folder's data files and returns
-// whether it found any, once no set is being moved in (completing one whose
-// mover is gone first), and again until no set was moved in while it read.
-// Returns what the last `read` returned.  Raises EFileError when a live mover
-// or a changing folder keeps it waiting past its deadline.
-bool ReadPublishedSet(const std::string& folder, const std::function<bool()>& read);
+// whether it found any.  In a folder of this user's alone, once no set is
+// being moved in (completing one whose mover is gone first), and again until
+// no set was moved in while it read.  In any other folder once, and what it
+// read counts only when nothing stood under the ready name before and after
+// and the data files stayed the same.  Raises EFileError when a live mover
+// or a changing folder keeps it waiting past the run's allowance.
+ReadOutcome ReadPublishedSet(const std::string& folder, const std::function<bool()>& read);
+
+// The one line of a run that did not take a set for ReadOutcome::NotWhole
+// and times generated blocks that it does not save.
+std::string NotWholeLine(const std::string& folder);
 
 // Saves one generated set.  Prints nothing.
 class GeneratedSetWriter {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace harness::data_folder::platform {
@@ -31,6 +32,8 @@ inline constexpr Status kWritableByAnotherUser = -3; // a folder that another us
 inline constexpr Status kLinkOfAnotherUser = -4;     // reached through another user's link
 inline constexpr Status kNotOurs = -5;               // an entry that this user did not make
 inline constexpr Status kNotAFolder = -6;            // something else stands under the name
+inline constexpr Status kMountPoint = -7;            // a file system is mounted there
+inline constexpr Status kMountOfAnotherUser = -8;    // a file system that another user mounted
 
 // The system's message text for a system code; a short reason for our own
 // (DataFolderReasons.cpp).
@@ -79,15 +82,30 @@ Status MakeFolders(const std::filesystem::path& folder);
 // user chose to run in, or named.
 Status OpenFolder(const std::filesystem::path& path, Folder& folder);
 
+#if !defined(_WIN32)
+// Whether a line of /proc/self/mountinfo shows a user's file system (FUSE)
+// that another user than `user` mounted: one that may never answer.  Any
+// other kind only the administrator can mount.
+bool IsUserMountOfAnotherUser(std::string_view mountInfoLine, unsigned user);
+#endif
+
 // Opens the folder `name` of `parent`, following a link only where this user
 // or the system's administrator made every link on the way (else
-// kLinkOfAnotherUser).  A missing name gives a status that IsMissing takes;
-// anything but a folder, kNotAFolder.
+// kLinkOfAnotherUser), and never one where another user mounted a file
+// system of theirs (kMountOfAnotherUser) lest it never answer.  A missing name gives a status that
+// IsMissing takes; anything but a folder, kNotAFolder.
 Status OpenDataFolder(const Folder& parent, const std::filesystem::path& name, Folder& folder);
 
 // 0 when the folder is this user's and nobody else can add, remove or rename
-// its entries; else kWritableByAnotherUser.
+// its entries, as the system grants it (the access control list included);
+// else kWritableByAnotherUser, or kNotOurs for a folder of another user's
+// that only its owner can change.
 Status CheckOwnFolder(const Folder& folder);
+
+// 0 when only this user or the administrator can make entries in the folder
+// (which a folder whose entries only their owners may remove does not
+// ensure); else kWritableByAnotherUser.
+Status CheckNobodyElseWrites(const Folder& folder);
 
 // 0 when no other user can remove or rename what this user makes in the
 // folder (a folder of this user's or the administrator's that others cannot
@@ -177,7 +195,7 @@ public:
 
 private:
 #if defined(_WIN32)
-    void* FMutex = nullptr;
+    void* FHandle = nullptr;
 #else
     int FDescriptor = -1;
 #endif
@@ -201,7 +219,9 @@ private:
 };
 
 // Opens a data file by its path, as loading names it.  Opening never waits (a
-// FIFO swapped in under the name is opened without waiting for a writer), and
+// FIFO swapped in under the name is opened without waiting for a writer; a
+// name where a file system is mounted is refused, kMountPoint, before it is
+// opened), and
 // what was opened is checked (kNotARegularFile otherwise), so that the check
 // and the read are the same object.
 Status OpenRegularFile(const std::filesystem::path& path, File& file, std::uintmax_t& length);

@@ -16,8 +16,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <fstream>
+#include <mutex>
 #include <random>
+#include <sstream>
 #include <string_view>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,6 +29,8 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace harness::data_folder::platform {
@@ -84,12 +90,69 @@ bool IsTrustedOwner(uid_t owner) {
     return owner == geteuid() || owner == 0;
 }
 
-// Whether the folder's group is this user's own (a group of the user's name
-// with no other member), so that its write permission lets nobody else in.
-bool IsPrivateGroup(gid_t group) {
-    if (group != getegid()) {
-        return false;
+// What the system already knows of an entry, asked so that the file system
+// behind a mount is never asked itself: a mount of another user's may never
+// answer.  Where the system cannot tell (no statx), from fstatat.
+struct KnownStatus {
+    mode_t mode = 0;
+    uid_t owner = 0;
+    dev_t device = 0;
+    bool mountRoot = false;  // the entry is where a file system is mounted
+    std::uint64_t mount = 0; // the mount's identifier, 0 where unknown
+};
+
+Status StatusOf(int at, const char* name, int flags, KnownStatus& known) {
+#if defined(STATX_ATTR_MOUNT_ROOT) && defined(STATX_MNT_ID)
+    struct statx status {};
+    if (statx(at, name, flags | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_UID | STATX_MNT_ID,
+              &status) == 0) {
+        known.mode = status.stx_mode;
+        known.owner = status.stx_uid;
+        known.device = makedev(status.stx_dev_major, status.stx_dev_minor);
+        known.mountRoot = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                          (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+        known.mount = (status.stx_mask & STATX_MNT_ID) != 0 ? status.stx_mnt_id : 0;
+        return 0;
     }
+    if (errno != ENOSYS) {
+        return errno;
+    }
+#endif
+    struct stat fallback {};
+    if (fstatat(at, name, &fallback, flags) != 0) {
+        return errno;
+    }
+    known = KnownStatus{fallback.st_mode, fallback.st_uid, fallback.st_dev, false, 0};
+    return 0;
+}
+
+// Whether the entry is where a file system is mounted, within a folder of
+// `folderDevice`: by the system's mark, or by a device of its own (an entry
+// of the folder's own file system shares its device).
+bool IsMountPoint(const KnownStatus& entry, dev_t folderDevice) {
+    return entry.mountRoot || entry.device != folderDevice;
+}
+
+// Whether the mount is a user's file system (FUSE) mounted by another user
+// than this one: the only kind of mount that another user can make where
+// this user looks.  The mount's line in /proc/self/mountinfo says, which
+// only mounting can change.  A mount that the table does not show counts as
+// another user's.
+bool MountedByAnotherUser(std::uint64_t mount) {
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::uint64_t identifier = 0;
+        if (fields >> identifier && identifier == mount) {
+            return IsUserMountOfAnotherUser(line, geteuid());
+        }
+    }
+    return true;
+}
+
+// Whether the group has the user's name and lists no member.
+bool IsOwnNamedGroupWithoutMembers(gid_t group) {
     char buffer[16384];
     passwd user{};
     passwd* foundUser = nullptr;
@@ -106,9 +169,89 @@ bool IsPrivateGroup(gid_t group) {
            (foundGroup->gr_mem == nullptr || foundGroup->gr_mem[0] == nullptr);
 }
 
-bool OthersCanWrite(const struct stat& status) {
-    return (status.st_mode & S_IWOTH) != 0 ||
-           ((status.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(status.st_gid));
+// Whether no user but this one has `group` as the primary group.  The user
+// database's enumeration has one position per process: one thread at a time.
+bool NoOtherUserHasPrimaryGroup(gid_t group) {
+    static std::mutex enumeration;
+    const std::lock_guard lock(enumeration);
+    setpwent();
+    bool alone = true;
+    while (const passwd* user = getpwent()) {
+        if (user->pw_gid == group && user->pw_uid != geteuid()) {
+            alone = false;
+            break;
+        }
+    }
+    endpwent();
+    return alone;
+}
+
+// Whether the group is this user's own: a group of the user's name that no
+// other user is a member of, neither listed nor by primary group, so that its
+// write permission lets nobody else in.
+bool IsPrivateGroup(gid_t group) {
+    return group == getegid() && IsOwnNamedGroupWithoutMembers(group) &&
+           NoOtherUserHasPrimaryGroup(group);
+}
+
+// The tags and the write permission of an access control list entry, in
+// the system's extended attribute of the list.
+constexpr unsigned kAclUser = 0x02;
+constexpr unsigned kAclGroupObject = 0x04;
+constexpr unsigned kAclGroup = 0x08;
+constexpr unsigned kAclMask = 0x10;
+constexpr unsigned kAclWrite = 0x02;
+constexpr std::size_t kAclHeaderSize = 4;
+constexpr std::size_t kAclEntrySize = 8;
+
+unsigned LittleEndian(const unsigned char* bytes, std::size_t count) {
+    unsigned value = 0;
+    for (std::size_t i = count; i-- > 0;) {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
+}
+
+// Whether another user or group may add, remove or rename the folder's
+// entries.  Under an access control list the group bits of the mode are only
+// its mask: the list itself says who may write, each entry within the mask.
+bool OthersCanWrite(int fd, const struct stat& status) {
+    if ((status.st_mode & S_IWOTH) != 0) {
+        return true;
+    }
+    const ssize_t size = fgetxattr(fd, "system.posix_acl_access", nullptr, 0);
+    if (size < 0) {
+        if (errno != ENODATA && errno != ENOTSUP) {
+            return true; // a list that cannot be read may let anyone in
+        }
+        return (status.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(status.st_gid);
+    }
+    std::vector<unsigned char> list(static_cast<std::size_t>(size));
+    const ssize_t read = fgetxattr(fd, "system.posix_acl_access", list.data(), list.size());
+    if (read < static_cast<ssize_t>(kAclHeaderSize) ||
+        (static_cast<std::size_t>(read) - kAclHeaderSize) % kAclEntrySize != 0) {
+        return true;
+    }
+    list.resize(static_cast<std::size_t>(read));
+    unsigned mask = 07;
+    for (std::size_t at = kAclHeaderSize; at < list.size(); at += kAclEntrySize) {
+        if (LittleEndian(&list[at], 2) == kAclMask) {
+            mask = LittleEndian(&list[at + 2], 2);
+        }
+    }
+    for (std::size_t at = kAclHeaderSize; at < list.size(); at += kAclEntrySize) {
+        const unsigned tag = LittleEndian(&list[at], 2);
+        const unsigned id = LittleEndian(&list[at + 4], 4);
+        if ((LittleEndian(&list[at + 2], 2) & mask & kAclWrite) == 0) {
+            continue;
+        }
+        if ((tag == kAclUser && id != geteuid()) ||
+            (tag == kAclGroupObject && !IsPrivateGroup(status.st_gid)) ||
+            (tag == kAclGroup && !IsPrivateGroup(static_cast<gid_t>(id)))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The components of a link's target, in order.
@@ -188,6 +331,32 @@ Status MakeFolders(const fs::path& folder) {
     return error ? (error.value() != 0 ? error.value() : EIO) : 0;
 }
 
+bool IsUserMountOfAnotherUser(std::string_view mountInfoLine, unsigned user) {
+    // "ID PARENT DEVICE ROOT MOUNT-POINT OPTIONS [TAGS...] - TYPE SOURCE
+    // SUPER-OPTIONS": the fields after the lone "-" describe the file system.
+    const std::size_t separator = mountInfoLine.find(" - ");
+    if (separator == std::string_view::npos) {
+        return true;
+    }
+    std::istringstream fields(std::string(mountInfoLine.substr(separator + 3)));
+    std::string type;
+    std::string source;
+    std::string options;
+    fields >> type >> source >> options;
+    if (type != "fuse" && type != "fuseblk" && !type.starts_with("fuse.")) {
+        return false; // only the administrator mounts any other kind
+    }
+    const std::string owner = "user_id=" + std::to_string(user);
+    std::istringstream each(options);
+    std::string option;
+    while (std::getline(each, option, ',')) {
+        if (option == owner) {
+            return false;
+        }
+    }
+    return true;
+}
+
 Status OpenFolder(const fs::path& path, Folder& folder) {
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -206,13 +375,25 @@ Status OpenDataFolder(const Folder& parent, const fs::path& name, Folder& folder
     while (!pending.empty()) {
         const std::string component = pending.front();
         pending.pop_front();
-        struct stat status {};
-        if (fstatat(current.Get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        KnownStatus status;
+        if (const Status error =
+                StatusOf(current.Get(), component.c_str(), AT_SYMLINK_NOFOLLOW, status);
+            error != 0) {
             // A link to nothing stands under the name: no folder is missing.
-            return errno == ENOENT && links > 0 ? kNotAFolder : errno;
+            return error == ENOENT && links > 0 ? kNotAFolder : error;
         }
-        if (S_ISLNK(status.st_mode)) {
-            if (!IsTrustedOwner(status.st_uid)) {
+        KnownStatus here;
+        if (const Status error = StatusOf(current.Get(), "", AT_EMPTY_PATH, here); error != 0) {
+            return error;
+        }
+        // A file system that another user mounted may never answer: nothing
+        // of it is opened, before its first request could hang this run.
+        if (S_ISDIR(status.mode) && IsMountPoint(status, here.device) &&
+            MountedByAnotherUser(status.mount)) {
+            return kMountOfAnotherUser;
+        }
+        if (S_ISLNK(status.mode)) {
+            if (!IsTrustedOwner(status.owner)) {
                 return kLinkOfAnotherUser;
             }
             if (++links > kMostLinks) {
@@ -235,7 +416,7 @@ Status OpenDataFolder(const Folder& parent, const fs::path& name, Folder& folder
             }
             continue;
         }
-        if (!S_ISDIR(status.st_mode)) {
+        if (!S_ISDIR(status.mode)) {
             return pending.empty() ? kNotAFolder : ENOTDIR;
         }
         // Opened without following: a link put in its place meanwhile is
@@ -259,7 +440,20 @@ Status CheckOwnFolder(const Folder& folder) {
     if (fstat(Fd(folder), &status) != 0) {
         return errno;
     }
-    return status.st_uid == geteuid() && !OthersCanWrite(status) ? 0 : kWritableByAnotherUser;
+    if (OthersCanWrite(Fd(folder), status)) {
+        return kWritableByAnotherUser;
+    }
+    return status.st_uid == geteuid() ? 0 : kNotOurs;
+}
+
+Status CheckNobodyElseWrites(const Folder& folder) {
+    struct stat status {};
+    if (fstat(Fd(folder), &status) != 0) {
+        return errno;
+    }
+    return IsTrustedOwner(status.st_uid) && !OthersCanWrite(Fd(folder), status)
+               ? 0
+               : kWritableByAnotherUser;
 }
 
 Status CheckLocation(const Folder& folder) {
@@ -270,7 +464,7 @@ Status CheckLocation(const Folder& folder) {
     // In a folder whose sticky bit is set (as /tmp's), only an entry's owner
     // may remove or rename it.
     return IsTrustedOwner(status.st_uid) &&
-                   (!OthersCanWrite(status) || (status.st_mode & S_ISVTX) != 0)
+                   (!OthersCanWrite(Fd(folder), status) || (status.st_mode & S_ISVTX) != 0)
                ? 0
                : kWritableByAnotherUser;
 }
@@ -506,6 +700,38 @@ File::~File() {
 }
 
 Status OpenRegularFile(const fs::path& path, File& file, std::uintmax_t& length) {
+    // What the name is, before anything is opened: a link of another user's
+    // is not followed (as root it could lead to any file of the system), and
+    // nothing but a regular file is opened.  The opened file is checked
+    // again below, since the name may change in between.  Nor is a file
+    // where something is mounted: the file system behind it may be another
+    // user's that never answers a read.
+    KnownStatus entry;
+    KnownStatus folder;
+    const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (const Status error = StatusOf(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, entry);
+        error != 0) {
+        return error;
+    }
+    if (const Status error = StatusOf(AT_FDCWD, parent.c_str(), 0, folder); error != 0) {
+        return error;
+    }
+    if (IsMountPoint(entry, folder.device)) {
+        return kMountPoint;
+    }
+    struct stat named {};
+    if (lstat(path.c_str(), &named) != 0) {
+        return errno;
+    }
+    if (S_ISLNK(named.st_mode) && !IsTrustedOwner(named.st_uid)) {
+        return kLinkOfAnotherUser;
+    }
+    if (S_ISLNK(named.st_mode) && stat(path.c_str(), &named) != 0) {
+        return errno;
+    }
+    if (!S_ISREG(named.st_mode)) {
+        return kNotARegularFile;
+    }
     int& fd = Access::Descriptor(file);
     fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {

@@ -17,6 +17,10 @@ std::string Reason(Status status) {
         return "it is reached through a link that belongs to another user";
     case kNotOurs:
         return "it belongs to another user";
+    case kMountPoint:
+        return "a file system is mounted there";
+    case kMountOfAnotherUser:
+        return "it is a file system that another user mounted";
     default:
         return SystemReason(status);
     }

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The data folder's platform operations on Windows: wide-character calls by
 // path throughout, owners and identities read through the handles that were
-// opened, and claims that are named mutexes of this session keyed on a
-// folder's identity (its file index, see Identity below), so that every
-// spelling of one folder (drive letters, mapped or substituted drives, short
-// names, UNC paths) finds the same claim.
+// opened, and claims that are handles of the claimed folder itself (see
+// Claim::Take), so that every spelling of one folder (drive letters, mapped
+// or substituted drives, short names, UNC paths) finds the same claim.
 #if defined(_WIN32)
 #include "DataFolderPlatform.hpp"
 
@@ -182,10 +181,9 @@ bool OthersCanWrite(const Security& security) {
 // A folder's identity: its file index, the same through every name and
 // drive that leads to it.  The volume serial number is left out: Wine gives
 // one folder another serial number on each drive letter that shows it (C:
-// and Z:), and now and then none, so that a key with it would let two runs
-// that reach one folder by two drives both take its claim.  File indexes of
-// two folders on two volumes coincide only by chance, and then at worst a
-// run waits for a claim that is not on its folder.
+// and Z:), and now and then none, so that a check with it would take one
+// folder reached by two drives for two.  File indexes of two folders on two
+// volumes coincide only by chance.
 struct Identity {
     DWORD high = 0;
     DWORD low = 0;
@@ -245,7 +243,7 @@ bool IsNameTaken(Status status) {
 }
 
 bool IsClaimed(Status status) {
-    return status == ERROR_ALREADY_EXISTS;
+    return status == ERROR_SHARING_VIOLATION;
 }
 
 bool IsMissing(Status status) {
@@ -331,7 +329,15 @@ Status CheckOwnFolder(const Folder& folder) {
     if (const Status status = ReadSecurity(Access::Handle(folder), security); status != 0) {
         return status;
     }
-    return Own().IsOurs(security.owner) && !OthersCanWrite(security) ? 0 : kWritableByAnotherUser;
+    if (OthersCanWrite(security)) {
+        return kWritableByAnotherUser;
+    }
+    return Own().IsOurs(security.owner) ? 0 : kNotOurs;
+}
+
+Status CheckNobodyElseWrites(const Folder& folder) {
+    // Windows has no folder whose entries only their owners may remove.
+    return CheckLocation(folder);
 }
 
 Status CheckLocation(const Folder& folder) {
@@ -569,33 +575,38 @@ Claim::~Claim() {
 
 Status Claim::Take(const Folder& folder) {
     Release();
-    Identity identity;
-    if (const Status status = IdentityOf(Access::Handle(folder), identity); status != 0) {
-        return status;
-    }
-    // In this session's own namespace, where no other session can make or
-    // hold it.  The mutex lives while a handle of it is open: its existence
-    // is the claim.
-    wchar_t name[96];
-    std::swprintf(name, sizeof name / sizeof name[0], L"Local\\ostrand-claim-%08lx%08lx",
-                  static_cast<unsigned long>(identity.high),
-                  static_cast<unsigned long>(identity.low));
-    const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
-    if (mutex == nullptr) {
+    // The claim is a handle of the folder itself that may add entries and
+    // lets nobody else open it to do the same: a second such handle fails
+    // with a sharing violation, while the handles that only list, rename or
+    // remove the folder go on as before.  Only who may write into the folder
+    // can open it so, and no name exists that another user could take first.
+    OwnedHandle claim(CreateFileW(folder.Path().c_str(), FILE_ADD_FILE | FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr));
+    if (!claim.Valid()) {
         return LastError();
     }
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(mutex);
-        return ERROR_ALREADY_EXISTS;
+    // The name may lead to another folder by now.
+    Identity named;
+    Identity held;
+    if (const Status status = IdentityOf(claim.Get(), named); status != 0) {
+        return status;
     }
-    FMutex = mutex;
+    if (const Status status = IdentityOf(Access::Handle(folder), held); status != 0) {
+        return status;
+    }
+    if (!(named == held)) {
+        return kNotOurs;
+    }
+    FHandle = claim.Take();
     return 0;
 }
 
 void Claim::Release() {
-    if (FMutex != nullptr) {
-        CloseHandle(static_cast<HANDLE>(FMutex));
-        FMutex = nullptr;
+    if (FHandle != nullptr) {
+        CloseHandle(static_cast<HANDLE>(FHandle));
+        FHandle = nullptr;
     }
 }
 

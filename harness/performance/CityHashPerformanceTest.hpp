@@ -50,7 +50,8 @@ bool ListTestDataFiles(const std::string& folder, std::vector<std::filesystem::p
 // its parents when missing; when that fails, the system's reason is printed
 // and the blocks are not saved).  The saved set appears whole or not at all;
 // when another program saves its set first, that set is loaded instead.
-// Raises EFileError (EDataFileTooLarge for a file of 2^31 bytes or more) when
+// Raises EFileError (EDataFileTooLarge for a file that takes the set past
+// data_folder::kLargestDataSet, 256 MiB) when
 // a file cannot be read or written; what was loaded by then stays in
 // TestData, and nothing of a set that could not be saved stays on disk.
 void LoadTestData(const std::string& folder);

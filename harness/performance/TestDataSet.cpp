@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -35,9 +36,9 @@ std::mt19937 GeneratorSeededFromClock() {
     return std::mt19937(seed);
 }
 
-// Replaces TestData with the folder's data files, as a whole set; false when
-// it has none.
-bool LoadDataFiles(const std::string& folder) {
+// Replaces TestData with the folder's data files, as a whole set, unless it
+// has none or may hold only part of one.
+data_folder::ReadOutcome LoadDataFiles(const std::string& folder) {
     return data_folder::ReadPublishedSet(folder, [&folder] {
         std::vector<fs::path> files;
         if (!ListTestDataFiles(folder, files)) {
@@ -45,8 +46,12 @@ bool LoadDataFiles(const std::string& folder) {
         }
         TestData.clear();
         TestData.resize(files.size());
+        // The whole set is in memory at once: its total is capped, not
+        // only each file.
+        std::uintmax_t room = data_folder::kLargestDataSet;
         for (std::size_t i = 0; i < files.size(); ++i) {
-            data_folder::FileBytes bytes = data_folder::ReadDataFile(files[i]);
+            data_folder::FileBytes bytes = data_folder::ReadDataFile(files[i], room);
+            room -= static_cast<std::uintmax_t>(bytes.Size);
             TestData[i].Data = std::move(bytes.Data);
             TestData[i].Size = bytes.Size;
         }
@@ -54,7 +59,9 @@ bool LoadDataFiles(const std::string& folder) {
     });
 }
 
-void GenerateTestData(const std::string& folder) {
+// Makes the 256 blocks and, when `save`, saves them in the folder; otherwise
+// `whyNotSaving` is the one line printed first.
+void GenerateTestData(const std::string& folder, bool save, const std::string& whyNotSaving = {}) {
     std::mt19937 generator = GeneratorSeededFromClock();
     std::uniform_int_distribution<std::int32_t> drawSize(kSmallestBlock, kLargestBlock);
     std::uniform_int_distribution<int> drawFillValue(0, kLargestFillValue);
@@ -62,9 +69,12 @@ void GenerateTestData(const std::string& folder) {
     TestData.clear();
     TestData.resize(kGeneratedBlocks);
 
-    data_folder::GeneratedSetWriter writer(folder);
-    if (!writer.Saving()) {
-        WriteLine(writer.WhyNotSaving());
+    std::optional<data_folder::GeneratedSetWriter> writer;
+    if (save) {
+        writer.emplace(folder);
+    }
+    if (!writer || !writer->Saving()) {
+        WriteLine(writer ? writer->WhyNotSaving() : whyNotSaving);
     }
 
     for (std::size_t n = 0; n < kGeneratedBlocks; ++n) {
@@ -74,16 +84,16 @@ void GenerateTestData(const std::string& folder) {
         const auto size = static_cast<std::size_t>(block.Size);
         block.Data = std::make_unique_for_overwrite<char[]>(size);
         std::memset(block.Data.get(), drawFillValue(generator), size);
-        if (writer.Saving()) {
-            writer.Write(n, block.Data.get(), block.Size);
+        if (writer && writer->Saving()) {
+            writer->Write(n, block.Data.get(), block.Size);
         }
     }
     // Another program that published its set first wins: every program then
     // times the same data, the one that later runs load.  A folder found not
     // fit to write into after all keeps these blocks, and says so.
-    if (writer.Saving() && !writer.Publish()) {
-        if (!writer.WhyNotSaving().empty()) {
-            WriteLine(writer.WhyNotSaving());
+    if (writer && writer->Saving() && !writer->Publish()) {
+        if (!writer->WhyNotSaving().empty()) {
+            WriteLine(writer->WhyNotSaving());
         } else {
             LoadDataFiles(folder);
         }
@@ -122,8 +132,15 @@ bool ListTestDataFiles(const std::string& folder, std::vector<fs::path>& list) {
 
 void LoadTestData(const std::string& folder) {
     data_folder::RemoveLeftovers(folder);
-    if (!LoadDataFiles(folder)) {
-        GenerateTestData(folder);
+    switch (LoadDataFiles(folder)) {
+    case data_folder::ReadOutcome::Loaded:
+        return;
+    case data_folder::ReadOutcome::NoDataFiles:
+        GenerateTestData(folder, true);
+        return;
+    case data_folder::ReadOutcome::NotWhole:
+        GenerateTestData(folder, false, data_folder::NotWholeLine(folder));
+        return;
     }
 }
 

@@ -301,6 +301,63 @@ TEST_F(AnotherUser, SwappingTheScratchFolderForALinkRemovesNothingOfTheRunners) 
     EXPECT_EQ(SnapshotOf(shared / kDataFolder), FolderSnapshot{});
 }
 
+// Fault: a folder of the runner's that an access control list lets another
+// user write (and that its group bits, the list's mask, showed as the
+// runner's own) was taken for one that only the runner can change: the
+// other user swapped the scratch folder for a link, and the run renamed that
+// link to the data folder and ended well.  Now the list is read: nothing is
+// made there, one line says why, and the runner's own set elsewhere stays.
+TEST_F(AnotherUser, FolderSharedThroughAnAccessListIsNotWrittenInto) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "making the runner and the intruder as two users of their own needs root";
+    }
+    if (ProgramCommand().size() > 1) {
+        GTEST_SKIP() << "under a user-mode emulator a child forked by the test can stall before it "
+                        "runs; the native build runs this case";
+    }
+    const TestUser runner("run");
+    const TestUser intruder("int");
+    if (!runner.Made() || !intruder.Made()) {
+        GTEST_SKIP() << "useradd could not make the two users: " << runner.WhyNotMade()
+                     << intruder.WhyNotMade();
+    }
+    const fs::path own = work_ / "home" / kDataFolder;
+    PutOwnSet(own);
+    for (const fs::path& path : {own.parent_path(), own}) {
+        ChangeOwner(path, runner);
+    }
+    const fs::path shared = work_ / "shared";
+    fs::create_directories(shared);
+    ChangeOwner(shared, runner);
+    const std::string other = std::to_string(intruder.Uid());
+    ChildOptions acl;
+    acl.command = {"setfacl", "-m", "u:" + other + ":rwx,d:u:" + other + ":rwx", shared.string()};
+    acl.workingFolder = "/";
+    if (RunChild(acl).exitCode != 0) {
+        GTEST_SKIP() << "setfacl is missing, or the file system keeps no lists";
+    }
+    const FolderSnapshot ownBefore = SnapshotOf(own);
+
+    ScratchSwapper swapper(intruder, shared, own, 8);
+    ASSERT_TRUE(swapper.Watching());
+    ChildOptions options = Options();
+    options.command = runner.AsThisUser();
+    options.command.insert(options.command.end(), ProgramCommand().begin(), ProgramCommand().end());
+    options.workingFolder = shared;
+    options.deadline = std::chrono::seconds(60);
+    const ChildResult run = RunChild(options);
+    const std::string swapped = swapper.Report();
+
+    ExpectEndedNormally(run);
+    ExpectReport(run,
+                 NotSavedReport("The generated blocks are not saved: another user can write the "
+                                "folder \".\" that would hold the data folder"),
+                 0);
+    EXPECT_EQ(swapped, "");
+    EXPECT_EQ(SnapshotOf(own), ownBefore);
+    EXPECT_EQ(SnapshotOf(shared), FolderSnapshot{});
+}
+
 // Fault: a data folder that another user can write is written into.  Now the
 // set is not saved there, one line says why, and the run ends well; a link
 // that user planted under a name the run might write stays as it was, and
@@ -317,6 +374,33 @@ TEST_F(AnotherUser, FolderThatAnotherUserCanWriteIsNotWrittenInto) {
     const FolderSnapshot before = SnapshotOf(work_);
 
     ExpectReport(Run(), NotSavedReport(kNotSavedForWriters), 0);
+    EXPECT_EQ(SnapshotOf(work_), before);
+}
+
+// Fault: a folder of another user's whose mover ended part way (118 files
+// in, the rest under the ready name) was loaded as it stood by root and by
+// any other user, with exit code 0.  Now such a run times generated blocks
+// of its own, saves nothing, says so in one line, and leaves the other
+// user's folder as it was.
+TEST_F(AnotherUser, PartOfAnotherUsersSetIsNeverTaken) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "giving the data folder to another user needs root";
+    }
+    const fs::path ready = DataFolder() / ".TovelaPerfTestData.ready";
+    fs::create_directories(ready);
+    for (int n = 0; n < kGeneratedBlocks; ++n) {
+        WriteFile((n < 118 ? DataFolder() : ready) / (std::to_string(n) + ".cht"),
+                  std::string(12, static_cast<char>(n)));
+    }
+    ASSERT_EQ(chown(ready.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(DataFolder().c_str(), 65534, 65534), 0);
+    const FolderSnapshot before = SnapshotOf(work_);
+
+    ExpectReport(Run(),
+                 NotSavedReport("The generated blocks are not saved: the data folder "
+                                "\"./TovelaPerfTestData/\" of another user holds a data "
+                                "set that is not complete"),
+                 0);
     EXPECT_EQ(SnapshotOf(work_), before);
 }
 

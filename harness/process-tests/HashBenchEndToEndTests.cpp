@@ -354,7 +354,9 @@ std::vector<ChildResult> RunTogether(int count) {
 // and leave one whole set of generated blocks.
 TEST_F(HashBenchProgram, ProgramsStartedTogetherLeaveOneWholeSet) {
     constexpr int kRounds = 3;
-    constexpr int kPrograms = 3;
+    // Under Wine, 6 programs at once once made most of them give up waiting
+    // for a move that was over: eight show that it holds beyond that.
+    constexpr int kPrograms = 8;
     for (int round = 1; round <= kRounds && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         fs::remove_all(kDataFolder);

@@ -10,9 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cwchar>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -22,6 +26,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -166,6 +171,130 @@ TEST_F(InWorkingFolder, SetLeftHalfMovedInIsCompletedBeforeItIsRead) {
     EXPECT_EQ(ReadSet("data").size(), 256u);
     EXPECT_EQ(EntryNames("data").size(), 256u);
     EXPECT_FALSE(fs::exists("data/.data.ready"));
+}
+
+// A ready folder whose files are all in is a move that is over, whether its
+// mover still holds the claim (it is about to remove the folder; on Windows
+// a removed folder keeps its name until its last handle closes, and every
+// waiting run opens it) or is gone: readers take the set at once.
+TEST_F(InWorkingFolder, ReadyFolderWithAllItsFilesInHoldsUpNoReader) {
+    for (const bool claimed : {true, false}) {
+        SCOPED_TRACE(claimed ? "claimed" : "left by a mover that is gone");
+        fs::remove_all("data");
+        fs::create_directories("data");
+        WriteFile("data/0.cht", kBlock);
+        OwnFolder ready("data/.data.ready");
+        if (claimed) {
+            ASSERT_EQ(ready.claim.Take(ready.folder), 0);
+        } else {
+            ready.folder.Close(); // its mover is gone, and so are its handles
+        }
+        EXPECT_EQ(ReadSet("data"), std::vector<std::string>{kBlock});
+        EXPECT_EQ(fs::exists("data/.data.ready"), claimed);
+    }
+}
+
+// What a step raised, or "" when it raised nothing.
+std::string ErrorOf(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const EFileError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// Every wait of a run draws on one allowance: once a live mover has kept a
+// reader waiting through all of it, the run's next wait, while it publishes,
+// ends at once, and each error names what it waited for.  A step that needs
+// no wait still works with nothing left.
+TEST_F(InWorkingFolder, AllTheWaitsOfARunEndAtOneDeadline) {
+    struct RestoreAllowance {
+        ~RestoreAllowance() { SetWaitLeft(kLongestWait); }
+    } restore;
+    SetWaitLeft(std::chrono::seconds(2));
+    fs::create_directories("data");
+    { const OwnFolder made("data/.data.ready"); }
+    WriteFile("data/.data.ready/0.cht", kBlock);
+    platform::Folder data;
+    ASSERT_EQ(platform::OpenFolder("data", data), 0);
+    platform::Folder ready;
+    ASSERT_EQ(platform::OpenOwnFolder(data, ".data.ready", ready), 0);
+    platform::Claim mover; // a live run that moves its set in
+    ASSERT_EQ(mover.Take(ready), 0);
+
+    const std::string stillMoving = "Cannot read data folder \"data\": another run was still "
+                                    "moving its data set in after this run had waited 30 "
+                                    "seconds for other runs";
+    EXPECT_EQ(ErrorOf([] { ReadSet("data"); }), stillMoving);
+    EXPECT_EQ(WaitLeft(), std::chrono::steady_clock::duration::zero());
+
+    const auto start = std::chrono::steady_clock::now();
+    GeneratedSetWriter writer("data/");
+    ASSERT_TRUE(writer.Saving()) << writer.WhyNotSaving();
+    writer.Write(0, kBlock.data(), 12);
+    EXPECT_EQ(ErrorOf([&] { writer.Publish(); }), stillMoving);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
+        << "the second wait had an allowance of its own";
+}
+
+// Something that is no set being moved in stands under the ready name: the
+// generated blocks are timed unsaved at once, and one line says why.
+TEST_F(InWorkingFolder, StrayEntryUnderTheReadyNameLeavesTheBlocksUnsaved) {
+    fs::create_directories("data");
+    WriteFile("data/.data.ready", "a user's file");
+    {
+        GeneratedSetWriter writer("data/");
+        ASSERT_TRUE(writer.Saving()) << writer.WhyNotSaving();
+        writer.Write(0, kBlock.data(), 12);
+        EXPECT_FALSE(writer.Publish());
+        EXPECT_EQ(writer.WhyNotSaving(),
+                  "The generated blocks are not saved: an entry that is no data set being moved "
+                  "in stands under \".data.ready\" in the data folder \"data/\"");
+    }
+    EXPECT_EQ(EntryNames("data"), std::vector<std::string>{".data.ready"});
+    EXPECT_EQ(ReadFile("data/.data.ready"), "a user's file");
+}
+
+// A claim is held by one holder at a time, whatever Folder it is taken
+// through, and goes with its release.  It has no name that another process
+// could take first: on Windows the named objects that once stood for claims
+// are held by someone else here, and change nothing.
+TEST_F(InWorkingFolder, ClaimIsOneHoldersAtATimeAndHasNoNameToTakeFirst) {
+    OwnFolder made("claimed");
+#if defined(_WIN32)
+    std::vector<HANDLE> squatted;
+    {
+        const HANDLE folder =
+            CreateFileW(L"claimed", FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+        BY_HANDLE_FILE_INFORMATION information{};
+        ASSERT_NE(GetFileInformationByHandle(folder, &information), 0);
+        CloseHandle(folder);
+        wchar_t name[96];
+        std::swprintf(name, sizeof name / sizeof name[0], L"Local\\ostrand-claim-%08lx%08lx",
+                      static_cast<unsigned long>(information.nFileIndexHigh),
+                      static_cast<unsigned long>(information.nFileIndexLow));
+        squatted.push_back(CreateMutexW(nullptr, FALSE, name));
+    }
+#endif
+    platform::Folder location;
+    ASSERT_EQ(platform::OpenFolder(".", location), 0);
+    platform::Folder again;
+    ASSERT_EQ(platform::OpenOwnFolder(location, "claimed", again), 0);
+    platform::Claim other;
+    ASSERT_EQ(made.claim.Take(made.folder), 0);
+    EXPECT_TRUE(platform::IsClaimed(other.Take(again)));
+    made.claim.Release();
+    EXPECT_EQ(other.Take(again), 0);
+    EXPECT_TRUE(platform::IsClaimed(made.claim.Take(made.folder)));
+#if defined(_WIN32)
+    for (const HANDLE handle : squatted) {
+        CloseHandle(handle);
+    }
+#endif
 }
 
 // Scratch folders of generators that are gone are removed by a later run;
@@ -385,6 +514,69 @@ TEST_F(InWorkingFolder, LinkOfAnotherUserIsNotFollowedToWrite) {
     ASSERT_EQ(lchown("data", 0, 0), 0);
     GeneratedSetWriter own("data/");
     EXPECT_TRUE(own.Saving()) << own.WhyNotSaving();
+}
+
+// An entry that is no regular file is refused by what its name is, before
+// anything opens it: opening a device can have effects of its own (a tape
+// rewinds), and a FIFO's other end sees the open.
+TEST_F(InWorkingFolder, EntryThatIsNoRegularFileIsNeverOpened) {
+    fs::create_directories("data");
+    ASSERT_EQ(mkfifo("data/x.cht", 0600), 0);
+    fs::create_symlink("x.cht", "data/y.cht");
+    const int events = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    ASSERT_GE(inotify_add_watch(events, "data/x.cht", IN_OPEN), 0);
+    for (const char* name : {"data/x.cht", "data/y.cht"}) {
+        SCOPED_TRACE(name);
+        try {
+            ReadDataFile(name);
+            FAIL() << "no error raised";
+        } catch (const EFileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot open data file \"" + std::string(name) + "\": not a regular file");
+        }
+    }
+    alignas(inotify_event) char buffer[4096];
+    EXPECT_LT(read(events, buffer, sizeof buffer), 0) << "the FIFO was opened";
+    close(events);
+}
+
+// No moment in which another user may open a scratch folder: it keeps its
+// private permissions until it has the data folder's name, and a run that
+// loses that rename moves it in still private.  The folder's own events show
+// the order: no change of its permissions before it leaves its scratch name.
+TEST_F(InWorkingFolder, ScratchFolderStaysPrivateUntilItIsTheDataFolder) {
+    for (const bool loses : {false, true}) {
+        SCOPED_TRACE(loses ? "losing the rename" : "winning it");
+        fs::remove_all("data");
+        GeneratedSetWriter writer("data/");
+        ASSERT_TRUE(writer.Saving()) << writer.WhyNotSaving();
+        writer.Write(0, kBlock.data(), 12);
+        const std::vector<std::string> names = EntryNames(".");
+        ASSERT_EQ(names.size(), 1u);
+        const int events = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(events, 0);
+        ASSERT_GE(inotify_add_watch(events, names[0].c_str(), IN_ATTRIB | IN_MOVE_SELF), 0);
+        if (loses) {
+            fs::create_directories("data");
+            WriteFile("data/winner.cht", "the winner's block");
+        }
+        EXPECT_EQ(writer.Publish(), !loses);
+        std::vector<std::uint32_t> seen;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(events, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                seen.push_back(event->mask & (IN_ATTRIB | IN_MOVE_SELF));
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        close(events);
+        const auto moved = std::find(seen.begin(), seen.end(), IN_MOVE_SELF);
+        ASSERT_NE(moved, seen.end());
+        EXPECT_EQ(std::count(seen.begin(), moved, IN_ATTRIB), 0)
+            << "the permissions changed before the folder left its scratch name";
+    }
 }
 
 // The scratch folder is this user's alone, and the published folder has the

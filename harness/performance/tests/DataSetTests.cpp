@@ -219,6 +219,45 @@ TEST_F(InWorkingFolder, FileOfTwoGibibytesIsRefusedBeforeItIsRead) {
     }
 }
 
+// The whole set is in memory at once, so its total is capped: the file that
+// takes it past the cap is refused by name before its bytes are allocated,
+// whether it does so alone or after others.  Sparse files, so that no disk
+// space is used.
+TEST_F(InWorkingFolder, DataSetPastItsCapIsRefusedNamingTheFileThatPassesIt) {
+    constexpr std::uintmax_t kCap = std::uintmax_t{256} << 20;
+    struct Case {
+        const char* what;
+        std::vector<std::uintmax_t> sizes;
+    };
+    const Case cases[] = {
+        {"one file just below 2 GiB", {(std::uintmax_t{1} << 31) - 1}},
+        {"one file one byte past the cap", {kCap + 1}},
+        {"two files that pass it together", {kCap / 2, kCap / 2 + 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("data");
+        fs::create_directories("data");
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+            const fs::path file = "data/" + std::to_string(i) + ".cht";
+            WriteFile(file, "");
+            fs::resize_file(file, c.sizes[i]);
+        }
+        try {
+            LoadTestData("data/");
+            FAIL() << "no error raised";
+        } catch (const EDataFileTooLarge& error) {
+            const std::string text = error.what();
+            EXPECT_NE(text.find(" is too large: "), std::string::npos) << text;
+            EXPECT_NE(text.find(", a data set holds at most 268435456"), std::string::npos) << text;
+            if (c.sizes.size() == 1) {
+                EXPECT_NE(text.find("\"data/0.cht\""), std::string::npos) << text;
+            }
+        }
+        FreeTestData();
+    }
+}
+
 #if !defined(_WIN32)
 // Entries that are not regular files would block or never end when read;
 // they are refused with the file's name and the reason, without waiting.
