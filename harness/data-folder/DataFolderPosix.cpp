@@ -18,8 +18,10 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -136,19 +138,32 @@ bool IsMountPoint(const KnownStatus& entry, dev_t folderDevice) {
 // Whether the mount is a user's file system (FUSE) mounted by another user
 // than this one: the only kind of mount that another user can make where
 // this user looks.  The mount's line in /proc/self/mountinfo says, which
-// only mounting can change.  A mount that the table does not show counts as
-// another user's.
-bool MountedByAnotherUser(std::uint64_t mount) {
+// only mounting can change; it is found by the mount's identifier, or where
+// that is unknown or not in the table (an emulator that passes statx on
+// without it) by the mount's device, which no two mounted file systems
+// share.  A mount that the table does not show counts as another user's.
+bool MountedByAnotherUser(std::uint64_t mount, dev_t device) {
     std::ifstream table("/proc/self/mountinfo");
+    const std::string deviceField =
+        std::to_string(major(device)) + ":" + std::to_string(minor(device));
     std::string line;
+    std::optional<std::string> sameDevice;
     while (std::getline(table, line)) {
         std::istringstream fields(line);
         std::uint64_t identifier = 0;
-        if (fields >> identifier && identifier == mount) {
+        std::uint64_t parent = 0;
+        std::string lineDevice;
+        if (!(fields >> identifier >> parent >> lineDevice)) {
+            continue;
+        }
+        if (mount != 0 && identifier == mount) {
             return IsUserMountOfAnotherUser(line, geteuid());
         }
+        if (lineDevice == deviceField && !sameDevice) {
+            sameDevice = line;
+        }
     }
-    return true;
+    return !sameDevice || IsUserMountOfAnotherUser(*sameDevice, geteuid());
 }
 
 // Whether the group has the user's name and lists no member.
@@ -389,7 +404,7 @@ Status OpenDataFolder(const Folder& parent, const fs::path& name, Folder& folder
         // A file system that another user mounted may never answer: nothing
         // of it is opened, before its first request could hang this run.
         if (S_ISDIR(status.mode) && IsMountPoint(status, here.device) &&
-            MountedByAnotherUser(status.mount)) {
+            MountedByAnotherUser(status.mount, status.device)) {
             return kMountOfAnotherUser;
         }
         if (S_ISLNK(status.mode)) {
