@@ -6,9 +6,14 @@ The Python package's README (python/README.md, which the sdist, the wheel's
 metadata and PyPI show) is the page docs/python.md as a package index shows
 it: the same text and examples, without the markers of the README tests and
 with the links into the source tree as plain text, since a package index has
-no tree to link into.  The README is committed, so that pip's build from the
-folder python/ alone finds it; the test readme.package_readme_python checks
-that it is what this script writes, so that the two cannot drift.
+no tree to link into.  The npm package's README (js/package/template/README.md,
+which the package build copies into the package) is in the same way the part
+of docs/javascript.md between the lines <!-- package-readme: begin --> and
+<!-- package-readme: end -->, where the README tests run its examples as the
+package's own test does.  Each README is committed, so that a build from the
+package's folder alone finds it; the tests readme.package_readme_python and
+readme.package_readme_npm check that it is what this script writes, so that
+README and page cannot drift.
 
 Usage:
     package_readme.py PACKAGE --check|--write     (from the project's root)
@@ -21,13 +26,20 @@ import sys
 # package: (page, README, title)
 PACKAGES = {
     "python": ("docs/python.md", "python/README.md", "ostrand: the CityHash 1.1 family for Python"),
+    "npm": ("docs/javascript.md", "js/package/template/README.md", "ostrand"),
 }
 MARKER = re.compile(r"^<!--\s*readme-test:.*-->\s*\n", re.MULTILINE)
 LINK = re.compile(r"\[([^\]]+)\]\((?!https?:)[^)]*\)")
 
 
+BEGIN, END = "<!-- package-readme: begin -->\n", "<!-- package-readme: end -->\n"
+
+
 def package_readme(page_text, page, title):
-    body = page_text.split("\n", 1)[1]
+    if BEGIN in page_text:
+        body = "\n" + page_text.split(BEGIN, 1)[1].split(END, 1)[0]
+    else:
+        body = page_text.split("\n", 1)[1]
     body = MARKER.sub("", body)
     body = LINK.sub(r"\1", body)
     return (f"# {title}\n\n<!-- Written by packaging/package_readme.py from {page}: "

@@ -22,9 +22,13 @@ carries over to the session's later blocks.  ACTION is one of:
                  failing command fails the test
     python       the block runs as a script with python3, in the session's
                  current folder and environment
+    node         the block runs as a script with node, written into the
+                 session's current folder (so that packages installed there
+                 resolve), as CommonJS when it requires a package with
+                 require(), else as an ES module
     file NAME    the block is written to NAME (relative to the session's
                  current folder), for a later block to use
-    output       the block is what the previous run or python block printed
+    output       the block is what the previous run, python or node block printed
                  last on standard output (its final lines, whole, in order;
                  the build output of cmake before them does not count)
     skip REASON  the block is not run; REASON says why (and what else runs it)
@@ -56,7 +60,7 @@ import sys
 
 MARKER = re.compile(r"^<!--\s*readme-test:\s*(\S+)\s+(\S+)\s*(.*?)\s*-->\s*$")
 FENCE = re.compile(r"^(`{3,}|~{3,})\s*([^`\s]*)[^`]*$")
-ACTIONS = {"run", "python", "file", "output", "skip", "copy"}
+ACTIONS = {"run", "python", "node", "file", "output", "skip", "copy"}
 # A distribution's package build sets the compiler flags for its own
 # toolchain (-Wl,-z,relro and the like), which a cross build for Windows
 # cannot take; a new user's shell has none of them.
@@ -160,7 +164,7 @@ def read_blocks(readme):
     for b in blocks:
         if b.action == "output":
             earlier = [o for o in blocks if o.session == b.session and o.line < b.line
-                       and o.action in ("run", "python", "output")]
+                       and o.action in ("run", "python", "node", "output")]
             if not earlier or earlier[-1].action == "output":
                 faults.append(f"line {b.line}: output block without a run block before it")
     if faults:
@@ -223,6 +227,13 @@ def session_script(blocks, scratch):
                 f.write(b.text)
             parts.append(f"capture={capture}")
             parts.append(f"python3 {shell_quote(script)} > \"$capture\"")
+        elif b.action == "node":
+            # Node resolves a script's packages from the script's own folder.
+            script = f"readme-block-{n}.{'cjs' if 'require(' in b.text else 'mjs'}"
+            parts.append(f"cat > {script} <<'README_BLOCK_END'\n{b.text}README_BLOCK_END")
+            parts.append(f"capture={capture}")
+            parts.append(f"node {script} > \"$capture\"")
+            parts.append(f"rm -f {script}")
         elif b.action == "file":
             delimiter = "README_BLOCK_END"
             while delimiter in b.text:
@@ -246,7 +257,7 @@ def run_session(blocks, name, source, work):
     for b in mine:
         if b.action == "skip":
             print(f"{b.where()}: not run: {b.argument}")
-    runnable = [b for b in mine if b.action in ("run", "python", "file")]
+    runnable = [b for b in mine if b.action in ("run", "python", "node", "file")]
     root = os.path.join(work, name)
     shutil.rmtree(root, ignore_errors=True)
     tree, home, scratch = (os.path.join(root, d) for d in ("ostrand", "home", "scratch"))
