@@ -35,10 +35,9 @@ python3 bench/report/doc_figures.py --write"
 [ "$chosen" = "$expected" ] || fail "a dry run of two suites printed:
 $chosen"
 
-for arguments in "nosuch" "--nosuch" "--out"; do
+for argument in nosuch --nosuch --out; do
     status=0
-    # shellcheck disable=SC2086
-    bench/run.sh --dry-run $arguments >/dev/null 2>&1 || status=$?
-    [ "$status" -eq 2 ] || fail "bench/run.sh $arguments exits $status, not 2"
+    bench/run.sh --dry-run "$argument" >/dev/null 2>&1 || status=$?
+    [ "$status" -eq 2 ] || fail "bench/run.sh $argument exits $status, not 2"
 done
 echo "bench/run.sh: suites, reports and dry runs as they should be"
