@@ -6,7 +6,8 @@
 # what it needs with the release preset, installs the peers (this folder's
 # package-lock.json) into build/bench/js/peers, and writes into build/bench/js
 # the raw figures, node.json and page.json, and report.md, the tables of
-# docs/benchmarks/javascript.md.  Not part of the tests.
+# docs/benchmarks/javascript.md, copied as javascript-tables.md into the
+# folder BENCH_OUT when it is set (as bench/run.sh sets it).  Not part of the tests.
 #   bench/js/run.sh [ROUNDS] [PAGE_RUNS]     (default 41 rounds, 5 page runs;
 #                                             the committed report: 101 and 7)
 # The 1 GiB file (random bytes) is made once in build/bench/js and kept.
@@ -46,3 +47,8 @@ node bench/js/report.mjs "$out/node.json" "$out/page.json" \
     "$cpu, shared with other work; load average $load_before before and $load_after after the run" \
     "$out/peers/node_modules" >"$out/report.md"
 echo "written: $out/report.md"
+if [ -n "${BENCH_OUT:-}" ]; then
+    mkdir -p "$BENCH_OUT"
+    cp "$out/report.md" "$BENCH_OUT/javascript-tables.md"
+    echo "written: $BENCH_OUT/javascript-tables.md"
+fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Runs the fenced blocks of README.md as they are written.
+"""Runs the fenced blocks of README.md and the pages of docs/ as they are written.
 
 The convention, for whoever adds a block to the README
 -------------------------------------------------------
@@ -22,22 +22,33 @@ carries over to the session's later blocks.  ACTION is one of:
                  failing command fails the test
     python       the block runs as a script with python3, in the session's
                  current folder and environment
+    node         the block runs as a script with node, written into the
+                 session's current folder (so that packages installed there
+                 resolve), as CommonJS when it requires a package with
+                 require(), else as an ES module
     file NAME    the block is written to NAME (relative to the session's
                  current folder), for a later block to use
-    output       the block is what the previous run or python block printed
+    output       the block is what the previous run, python or node block printed
                  last on standard output (its final lines, whole, in order;
                  the build output of cmake before them does not count)
     skip REASON  the block is not run; REASON says why (and what else runs it)
+    copy PAGE    the block is not run: it is a copy, word for word, of a block
+                 of the same session on PAGE (a path from the file's folder),
+                 which runs there; a copy that differs fails the check
+
+The files are given in reading order (the README first, then the pages): a
+session may go on from one file into the next, its blocks running in the
+order of the files and, within each, of its lines.
 
 A ```text block without a marker is an excerpt and is not checked; any other
 block without a marker, or a marker without a block, fails the test.  A new
 session needs no change here: the build registers one test per session name
-it finds in the README (readme.SESSION), and runs them on the native build.
+it finds in the files (readme.SESSION), and runs them on the native build.
 
 Usage:
-    readme_blocks.py README.md --list
-    readme_blocks.py README.md --check
-    readme_blocks.py README.md --session NAME --source DIR --work DIR
+    readme_blocks.py README.md docs/PAGE.md... --list
+    readme_blocks.py README.md docs/PAGE.md... --check
+    readme_blocks.py README.md docs/PAGE.md... --session NAME --source DIR --work DIR
 """
 
 import argparse
@@ -49,7 +60,7 @@ import sys
 
 MARKER = re.compile(r"^<!--\s*readme-test:\s*(\S+)\s+(\S+)\s*(.*?)\s*-->\s*$")
 FENCE = re.compile(r"^(`{3,}|~{3,})\s*([^`\s]*)[^`]*$")
-ACTIONS = {"run", "python", "file", "output", "skip"}
+ACTIONS = {"run", "python", "node", "file", "output", "skip", "copy"}
 # A distribution's package build sets the compiler flags for its own
 # toolchain (-Wl,-z,relro and the like), which a cross build for Windows
 # cannot take; a new user's shell has none of them.
@@ -59,12 +70,51 @@ CLEARED = ["PKG_CONFIG_PATH", "LD_LIBRARY_PATH", "PYTHONPATH", "CMAKE_PREFIX_PAT
 
 class Block:
     def __init__(self, line, language, text, session, action, argument):
+        self.file = ""
         self.line = line
         self.language = language
         self.text = text
         self.session = session
         self.action = action
         self.argument = argument
+
+    def where(self):
+        return f"{self.file} line {self.line}"
+
+
+def read_files(paths):
+    """The blocks of every file in reading order, each knowing its file;
+    raises ValueError on a fault of the convention in any of them."""
+    blocks, faults = [], []
+    for path in paths:
+        try:
+            mine = read_blocks(path)
+        except ValueError as fault:
+            faults.append(str(fault))
+            continue
+        for b in mine:
+            b.file = os.path.relpath(path, os.path.dirname(os.path.abspath(paths[0])))
+            if b.action == "copy":
+                fault = copy_fault(path, b)
+                if fault:
+                    faults.append(f"{path}: line {b.line}: {fault}")
+        blocks += mine
+    if faults:
+        raise ValueError("\n".join(faults))
+    return blocks
+
+
+def copy_fault(path, block):
+    """Why a copy block is not a copy of a block of its page, or None."""
+    page = os.path.join(os.path.dirname(os.path.abspath(path)), block.argument)
+    if not os.path.isfile(page):
+        return f"the page {block.argument} of a copy block does not exist"
+    originals = [b for b in read_blocks(page) if b.session == block.session
+                 and b.action not in ("copy", "skip")]
+    if not any(b.text == block.text and b.language == block.language for b in originals):
+        return (f"the block is no copy of any block of session '{block.session}'"
+                f" on {block.argument}")
+    return None
 
 
 def read_blocks(readme):
@@ -82,7 +132,7 @@ def read_blocks(readme):
             marker = (i + 1, m.group(1), m.group(2), m.group(3))
             if m.group(2) not in ACTIONS:
                 faults.append(f"line {i + 1}: unknown action '{m.group(2)}'")
-            elif m.group(2) in ("file", "skip") and not m.group(3):
+            elif m.group(2) in ("file", "skip", "copy") and not m.group(3):
                 faults.append(f"line {i + 1}: '{m.group(2)}' needs an argument")
             i += 1
             continue
@@ -114,7 +164,7 @@ def read_blocks(readme):
     for b in blocks:
         if b.action == "output":
             earlier = [o for o in blocks if o.session == b.session and o.line < b.line
-                       and o.action in ("run", "python", "output")]
+                       and o.action in ("run", "python", "node", "output")]
             if not earlier or earlier[-1].action == "output":
                 faults.append(f"line {b.line}: output block without a run block before it")
     if faults:
@@ -166,7 +216,7 @@ def session_script(blocks, scratch):
     parts = ["set -euo pipefail", "capture=/dev/null",
              "trap 'cat \"$capture\" 2>/dev/null || true' EXIT", "set -x"]
     for n, b in enumerate(blocks):
-        parts.append(f": README.md line {b.line}, {b.action} {b.argument}".rstrip())
+        parts.append(f": {b.where()}, {b.action} {b.argument}".rstrip())
         capture = shell_quote(os.path.join(scratch, f"{n}.out"))
         if b.action == "run":
             parts.append(f"capture={capture}")
@@ -177,6 +227,13 @@ def session_script(blocks, scratch):
                 f.write(b.text)
             parts.append(f"capture={capture}")
             parts.append(f"python3 {shell_quote(script)} > \"$capture\"")
+        elif b.action == "node":
+            # Node resolves a script's packages from the script's own folder.
+            script = f"readme-block-{n}.{'cjs' if 'require(' in b.text else 'mjs'}"
+            parts.append(f"cat > {script} <<'README_BLOCK_END'\n{b.text}README_BLOCK_END")
+            parts.append(f"capture={capture}")
+            parts.append(f"node {script} > \"$capture\"")
+            parts.append(f"rm -f {script}")
         elif b.action == "file":
             delimiter = "README_BLOCK_END"
             while delimiter in b.text:
@@ -195,12 +252,12 @@ def shell_quote(text):
 def run_session(blocks, name, source, work):
     mine = [b for b in blocks if b.session == name]
     if not mine:
-        print(f"no block of session '{name}' in the README", file=sys.stderr)
+        print(f"no block of session '{name}' in the files given", file=sys.stderr)
         return 1
     for b in mine:
         if b.action == "skip":
-            print(f"README.md line {b.line}: not run: {b.argument}")
-    runnable = [b for b in mine if b.action in ("run", "python", "file")]
+            print(f"{b.where()}: not run: {b.argument}")
+    runnable = [b for b in mine if b.action in ("run", "python", "node", "file")]
     root = os.path.join(work, name)
     shutil.rmtree(root, ignore_errors=True)
     tree, home, scratch = (os.path.join(root, d) for d in ("ostrand", "home", "scratch"))
@@ -219,25 +276,27 @@ def run_session(blocks, name, source, work):
     for b in mine:
         if b.action != "output":
             continue
-        source_block = [o for o in runnable if o.line < b.line and o.action != "file"][-1]
+        source_block = [o for o in runnable if mine.index(o) < mine.index(b)
+                        and o.action != "file"][-1]
         with open(os.path.join(scratch, f"{runnable.index(source_block)}.out"),
                   encoding="utf-8", errors="replace") as f:
             printed = f.read()
         printed_lines = printed.rstrip("\n").split("\n")
         expected_lines = b.text.rstrip("\n").split("\n")
         if printed_lines[-len(expected_lines):] != expected_lines:
-            print(f"README.md line {b.line}: the block at line {source_block.line} printed\n"
+            print(f"{b.where()}: the block at {source_block.where()} printed\n"
                   f"{printed}which does not end with\n{b.text}", file=sys.stderr)
             failures += 1
     if failures == 0:
-        checked = sum(1 for b in mine if b.action != "skip")
+        checked = sum(1 for b in mine if b.action not in ("skip", "copy"))
         print(f"session '{name}': {checked} blocks as written")
     return 1 if failures else 0
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("readme")
+    parser.add_argument("files", nargs="+", metavar="FILE",
+                        help="the README, then the pages, in reading order")
     parser.add_argument("--list", action="store_true", help="print the session names")
     parser.add_argument("--check", action="store_true", help="check the markers only")
     parser.add_argument("--session")
@@ -245,7 +304,7 @@ def main():
     parser.add_argument("--work")
     args = parser.parse_args()
     try:
-        blocks = read_blocks(args.readme)
+        blocks = read_files(args.files)
     except ValueError as fault:
         print(fault, file=sys.stderr)
         return 1
@@ -254,9 +313,11 @@ def main():
         return 0
     if args.check:
         skipped = [b for b in blocks if b.action == "skip"]
-        print(f"{len(blocks)} marked blocks, {len(skipped)} of them not run:")
+        copies = sum(1 for b in blocks if b.action == "copy")
+        print(f"{len(blocks)} marked blocks in {len(args.files)} files, {len(skipped)} of them"
+              f" not run, {copies} copies of blocks that run:")
         for b in skipped:
-            print(f"  line {b.line}: {b.argument}")
+            print(f"  {b.where()}: {b.argument}")
         return 0
     if not (args.session and args.source and args.work):
         parser.error("--session, --source and --work go together")

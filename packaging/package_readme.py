@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Writes a package's README from its audience's page of docs/.
+
+The Python package's README (python/README.md, which the sdist, the wheel's
+metadata and PyPI show) is the page docs/python.md as a package index shows
+it: the same text and examples, without the markers of the README tests and
+with the links into the source tree as plain text, since a package index has
+no tree to link into.  The npm package's README (js/package/template/README.md,
+which the package build copies into the package) is in the same way the part
+of docs/javascript.md between the lines <!-- package-readme: begin --> and
+<!-- package-readme: end -->, where the README tests run its examples as the
+package's own test does.  Each README is committed, so that a build from the
+package's folder alone finds it; the tests readme.package_readme_python and
+readme.package_readme_npm check that it is what this script writes, so that
+README and page cannot drift.
+
+Usage:
+    package_readme.py PACKAGE --check|--write     (from the project's root)
+"""
+
+import argparse
+import re
+import sys
+
+# package: (page, README, title)
+PACKAGES = {
+    "python": ("docs/python.md", "python/README.md", "ostrand: the CityHash 1.1 family for Python"),
+    "npm": ("docs/javascript.md", "js/package/template/README.md", "ostrand"),
+}
+MARKER = re.compile(r"^<!--\s*readme-test:.*-->\s*\n", re.MULTILINE)
+LINK = re.compile(r"\[([^\]]+)\]\((?!https?:)[^)]*\)")
+
+
+BEGIN, END = "<!-- package-readme: begin -->\n", "<!-- package-readme: end -->\n"
+
+
+def package_readme(page_text, page, title):
+    if BEGIN in page_text:
+        body = "\n" + page_text.split(BEGIN, 1)[1].split(END, 1)[0]
+    else:
+        body = page_text.split("\n", 1)[1]
+    body = MARKER.sub("", body)
+    body = LINK.sub(r"\1", body)
+    return (f"# {title}\n\n<!-- Written by packaging/package_readme.py from {page}: "
+            f"edit the page, then run the script. -->\n{body}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("package", choices=sorted(PACKAGES))
+    mode = parser.add_mutually_exclusive_group(required=True)
+    mode.add_argument("--check", action="store_true")
+    mode.add_argument("--write", action="store_true")
+    args = parser.parse_args()
+    page, readme, title = PACKAGES[args.package]
+    with open(page, encoding="utf-8") as f:
+        wanted = package_readme(f.read(), page, title)
+    if args.write:
+        with open(readme, "w", encoding="utf-8") as f:
+            f.write(wanted)
+        print(f"package_readme: wrote {readme} from {page}")
+        return 0
+    with open(readme, encoding="utf-8") as f:
+        if f.read() != wanted:
+            print(f"{readme} is not what {page} makes of it: run "
+                  f"packaging/package_readme.py {args.package} --write", file=sys.stderr)
+            return 1
+    print(f"package_readme: {readme} is {page} as written")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
