@@ -215,6 +215,18 @@ TEST_P(BatchPaths, RunsOfOneLengthBetweenMixedLengths) {
     }
 }
 
+// A column as large as those whose results lie beyond the caches (the
+// passes ask for the results' lines ahead there): every key's result, none
+// past the count.
+TEST_P(BatchPaths, ColumnBeyondTheCaches) {
+    std::mt19937_64 random(19);
+    KeyStore store;
+    for (std::size_t i = 0; i < (std::size_t{1} << 19) + 777; ++i) {
+        store.Add(RandomBytes(random, random() % 80), random() % 8);
+    }
+    ExpectAllShapes(table(), store, store.size(), "count " + std::to_string(store.size()));
+}
+
 TEST_P(BatchPaths, FixedWidths) {
     std::mt19937_64 random(8);
     const std::string data = RandomBytes(random, 40 * 301 + 1);
