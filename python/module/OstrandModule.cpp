@@ -15,6 +15,7 @@
 #include "BatchFunctions.hpp"
 #include "CityHash.h"
 #include "Seeds.hpp"
+#include "StreamObject.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -296,10 +297,25 @@ PyMethodDef kFunctions[] = {
     {"city_hash128_many", AsCFunction<ostrand::python::Hash128Many>(),
      METH_FASTCALL | METH_KEYWORDS, ostrand::python::kHash128ManyDoc},
     {"batch_path", ostrand::python::BatchPath, METH_NOARGS, ostrand::python::kBatchPathDoc},
+    {"city_hash32_stream", AsCFunction<ostrand::python::Hash32Stream>(), METH_FASTCALL,
+     ostrand::python::kHash32StreamDoc},
+    {"city_hash64_stream", AsCFunction<ostrand::python::Hash64Stream>(), METH_FASTCALL,
+     ostrand::python::kHash64StreamDoc},
+    {"city_hash64_with_seed_stream", AsCFunction<ostrand::python::Hash64WithSeedStream>(),
+     METH_FASTCALL, ostrand::python::kHash64WithSeedStreamDoc},
+    {"city_hash64_with_seeds_stream", AsCFunction<ostrand::python::Hash64WithSeedsStream>(),
+     METH_FASTCALL, ostrand::python::kHash64WithSeedsStreamDoc},
+    {"city_hash128_stream", AsCFunction<ostrand::python::Hash128Stream>(), METH_FASTCALL,
+     ostrand::python::kHash128StreamDoc},
+    {"city_hash128_with_seed_stream", AsCFunction<ostrand::python::Hash128WithSeedStream>(),
+     METH_FASTCALL, ostrand::python::kHash128WithSeedStreamDoc},
     {nullptr, nullptr, 0, nullptr},
 };
 
 int Execute(PyObject* module) {
+    if (ostrand::python::AddStreamType(module) != 0) {
+        return -1;
+    }
     return PyModule_AddStringConstant(module, "__version__", OSTRAND_VERSION_STRING);
 }
 
