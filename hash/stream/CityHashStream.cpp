@@ -222,7 +222,7 @@ void OSTRAND_CALL CityHashStreamUpdate(CityHashStream* stream, const char* data,
     while (size > 0) {
         size_t taken = 0;
         if (s.position < s.head_size) {
-            taken = std::min<size_t>(size, s.head_size - static_cast<size_t>(s.position));
+            taken = std::min<size_t>(size, s.head_size - static_cast<uint32_t>(s.position));
             std::memcpy(s.head + s.position, data, taken);
         } else if (s.position >= s.body_end) {
             return;
@@ -268,7 +268,7 @@ Uint128 OSTRAND_CALL CityHashStreamDigest(const CityHashStream* stream) {
     LongState st = Words(s);
     if (s.function == Function::City128 || s.function == Function::City128WithSeed) {
         // The bytes after the last whole step are all in the tail.
-        const auto left = static_cast<size_t>((s.length - s.head_size) % 128);
+        const size_t left = static_cast<uint32_t>((s.length - s.head_size) % 128);
         return Finish128(st, end, left);
     }
     const uint64_t hash = Finish64(st);
