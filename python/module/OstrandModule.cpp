@@ -26,6 +26,7 @@
 
 namespace {
 
+using ostrand::python::FromUint128;
 using ostrand::python::Seed128;
 using ostrand::python::Seed64;
 
@@ -126,24 +127,6 @@ bool CheckArgumentCount(const char* name, Py_ssize_t given, Py_ssize_t expected)
     PyErr_Format(PyExc_TypeError, "%s() takes exactly %zd argument%s (%zd given)", name, expected,
                  expected == 1 ? "" : "s", given);
     return false;
-}
-
-// high << 64 | low as one int.
-PyObject* FromUint128(Uint128 value) {
-    if (value.high == 0) {
-        return PyLong_FromUnsignedLongLong(value.low);
-    }
-    PyObject* const high = PyLong_FromUnsignedLongLong(value.high);
-    PyObject* const low = PyLong_FromUnsignedLongLong(value.low);
-    PyObject* const shift = PyLong_FromLong(64);
-    PyObject* const shifted =
-        high && low && shift ? PyNumber_Lshift(high, shift) : static_cast<PyObject*>(nullptr);
-    PyObject* const result = shifted ? PyNumber_Or(shifted, low) : static_cast<PyObject*>(nullptr);
-    Py_XDECREF(high);
-    Py_XDECREF(low);
-    Py_XDECREF(shift);
-    Py_XDECREF(shifted);
-    return result;
 }
 
 PyObject* Hash32(PyObject*, PyObject* const* args, Py_ssize_t nargs) {

@@ -90,21 +90,10 @@ PyObject* Digest(PyObject* self, PyObject*) {
         return nullptr;
     }
     const Uint128 hash = CityHashStreamDigest(&stream->state);
-    if (stream->width != Width::Bits128 || hash.high == 0) {
+    if (stream->width != Width::Bits128) {
         return PyLong_FromUnsignedLongLong(hash.low);
     }
-    // high << 64 | low.
-    PyObject* const high = PyLong_FromUnsignedLongLong(hash.high);
-    PyObject* const low = PyLong_FromUnsignedLongLong(hash.low);
-    PyObject* const shift = PyLong_FromLong(64);
-    PyObject* const shifted =
-        high && low && shift ? PyNumber_Lshift(high, shift) : static_cast<PyObject*>(nullptr);
-    PyObject* const result = shifted ? PyNumber_Or(shifted, low) : static_cast<PyObject*>(nullptr);
-    Py_XDECREF(high);
-    Py_XDECREF(low);
-    Py_XDECREF(shift);
-    Py_XDECREF(shifted);
-    return result;
+    return FromUint128(hash);
 }
 
 PyObject* BodyLength(PyObject* self, void*) {
