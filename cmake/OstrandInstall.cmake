@@ -13,6 +13,8 @@ set(OSTRAND_PUBLIC_HEADERS
     "${PROJECT_SOURCE_DIR}/hash/include/CityHash.h"
     "${PROJECT_SOURCE_DIR}/hash/include/CityHash.hpp"
     "${PROJECT_SOURCE_DIR}/hash/include/CityHashBatch.h"
+    "${PROJECT_SOURCE_DIR}/hash/include/CityHashStream.h"
+    "${PROJECT_SOURCE_DIR}/hash/include/CityHashStream.hpp"
     "${OSTRAND_GENERATED_INCLUDE_DIR}/OstrandVersion.h")
 
 # The module interface target carries the include directory, so it is

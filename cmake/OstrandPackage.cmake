@@ -7,7 +7,7 @@
 #             debug information beside each (NAME.debug), ostrand.py
 #   lib/      Ostrand.lib and OstrandBatch.lib (import libraries), Ostrand.def,
 #             OstrandBatch.def, libOstrandStatic.a, CMake and pkg-config packages
-#   include/  CityHash.h, CityHash.hpp, CityHashBatch.h, OstrandVersion.h
+#   include/  CityHash.h, CityHash.hpp, CityHashBatch.h, CityHashStream.h(pp), OstrandVersion.h
 #   .         CALLING.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt (the notices of the
 #             MinGW-w64 run-time libraries linked into the binaries)
 # Its entries carry the time of SOURCE_DATE_EPOCH (OstrandReproducible.cmake).

@@ -12,7 +12,7 @@
 #include "BatchFuzz.hpp"
 
 #include "Backends.hpp"
-#include "BatchTable.hpp"
+#include "BatchPaths.hpp"
 
 #include <cinttypes>
 #include <cstdint>

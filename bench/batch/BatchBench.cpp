@@ -25,7 +25,7 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-#include "BatchTable.hpp"
+#include "BatchPaths.hpp"
 #include "CityHash.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 // that a column from outside (a file, another process, a user's array) can
 // never send the unchecked form out of bounds; the keys are then hashed by
 // the unchecked form, on the path in use.
-#include "BatchOffsetsCheck.hpp"
 #include "CityHashBatch.h"
+#include "public/BatchOffsetsCheck.hpp"
 
 #include <cstddef>
 #include <cstdint>

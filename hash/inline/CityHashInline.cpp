@@ -5,7 +5,7 @@
 // steps (the 16-byte folds, the 32-byte mixing step, the short paths) are
 // force-inlined helpers, so no routine of theirs is left in the object; every
 // constant is an immediate operand (constexpr).  The steps of the long paths,
-// which the streaming hash of ostrandsum shares, are in CityHashInlineSteps.hpp.  The only routines
+// which the library's streaming functions share, are in CityHashInlineSteps.hpp.  The only routines
 // that stay separate, kept so by CITY_OWN_ROUTINE (noinline/noipa), are the six public functions,
 // the two byte reversals (the processor's byte swap) and CityMurmur.
 #include "CityHash.h"

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // CityHashInlineSteps.hpp - the steps of the inline back-end that the
-// streaming hash of ostrandsum shares.
+// library's streaming functions (stream/CityHashStream.cpp) share.
 //
 // The long paths of CityHash32, CityHash64 and CityHash128WithSeed are a start
 // from the length and the last bytes, a loop of block steps and an end.  The
 // streaming hash runs the same steps on a file that arrives in pieces, so each
 // step is a routine of its own that both sides call: CityHashInline.cpp, which
-// writes each public function out as one body, and ostrandsum/StreamingHash.cpp,
+// writes each public function out as one body, and stream/CityHashStream.cpp,
 // which carries the state between pieces.  Every step is force-inlined, so the
 // inline back-end's object has no routine of theirs; the one routine of its
 // own here is Bswap32, the processor's byte swap.

@@ -7,7 +7,7 @@
 #include "Export.hpp"
 
 #include "BatchOffsetsCheck.hpp"
-#include "BatchTable.hpp"
+#include "BatchPaths.hpp"
 #include "CityHash.h"
 
 #include <cstddef>

@@ -1,88 +1,112 @@
 // SPDX-License-Identifier: MIT
-// The streaming hash of ostrandsum for the JavaScript side: a state in the
-// module's heap, made from the input's length and last bytes, then fed the
-// bytes from the start.  The JavaScript side hashes inputs shorter than
-// StreamingHash::kShortest in one call and never makes a state for them.
+// The library's tail-first stream (CityHashStream.h) for the JavaScript side:
+// a state in the module's heap, made from the input's length and last bytes,
+// then fed the bytes from the start.  The JavaScript side hashes inputs
+// shorter than kShortest in one call and never makes a state for them.
 #include "Allocator.hpp"
 #include "Export.hpp"
 
-#include "Functions.hpp"
-#include "StreamingHash.hpp"
+#include "CityHashStream.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 namespace {
 
-using ostrandsum::StreamingHash;
+// The shortest input the JavaScript side streams (the package's own bound).
+constexpr std::uint64_t kShortest = 256;
 
-StreamingHash* State(std::uintptr_t address) {
-    return reinterpret_cast<StreamingHash*>(address);
+// The functions in the order of CityHash.h.
+enum Function : std::uint32_t {
+    City32,
+    City64,
+    City64WithSeed,
+    City64WithSeeds,
+    City128,
+    City128WithSeed
+};
+
+CityHashStream* State(std::uintptr_t address) {
+    return reinterpret_cast<CityHashStream*>(address);
 }
 
 } // namespace
 
-static_assert(alignof(StreamingHash) <= ostrand_wasm::kAlignment);
+static_assert(alignof(CityHashStream) <= ostrand_wasm::kAlignment);
 
 extern "C" {
 
-// The function is its place in ostrandsum::Function (0 CityHash32 ... 5
+// The function is its place in CityHash.h (0 CityHash32 ... 5
 // CityHash128WithSeed); seed0 and seed1 are CityHash64WithSeed's seed,
 // CityHash64WithSeeds' two, or CityHash128WithSeed's low and high half.
 // 0 when the function is unknown, the length too short or the heap full.
 OSTRAND_WASM_EXPORT(stream_new)
 std::uintptr_t StreamNew(std::uint32_t function, std::uint64_t seed0, std::uint64_t seed1,
                          std::uint64_t length, std::uintptr_t tail) {
-    if (function > static_cast<std::uint32_t>(ostrandsum::Function::City128WithSeed) ||
-        length < StreamingHash::kShortest) {
+    if (function > City128WithSeed || length < kShortest) {
         return 0;
     }
-    ostrandsum::Selection selection;
-    selection.function = static_cast<ostrandsum::Function>(function);
-    selection.seeds.seed0 = seed0;
-    selection.seeds.seed1 = seed1;
-    selection.seeds.seed128 = Uint128{seed0, seed1};
-    void* const block = ostrand_wasm::Allocate(sizeof(StreamingHash));
-    if (block == nullptr) {
+    auto* const stream =
+        static_cast<CityHashStream*>(ostrand_wasm::Allocate(sizeof(CityHashStream)));
+    if (stream == nullptr) {
         return 0;
     }
-    new (block) StreamingHash(selection, length, reinterpret_cast<const char*>(tail));
-    return reinterpret_cast<std::uintptr_t>(block);
+    const auto* const last = reinterpret_cast<const char*>(tail);
+    switch (function) {
+    case City32:
+        CityHash32StreamInit(stream, length, last);
+        break;
+    case City64:
+        CityHash64StreamInit(stream, length, last);
+        break;
+    case City64WithSeed:
+        CityHash64WithSeedStreamInit(stream, length, last, seed0);
+        break;
+    case City64WithSeeds:
+        CityHash64WithSeedsStreamInit(stream, length, last, seed0, seed1);
+        break;
+    case City128:
+        CityHash128StreamInit(stream, length, last);
+        break;
+    default:
+        CityHash128WithSeedStreamInit(stream, length, last, Uint128{seed0, seed1});
+        break;
+    }
+    return reinterpret_cast<std::uintptr_t>(stream);
 }
 
 OSTRAND_WASM_EXPORT(stream_body_length)
 std::uint64_t StreamBodyLength(std::uintptr_t state) {
-    return State(state)->BodyLength();
+    return CityHashStreamBodyLength(State(state));
 }
 
 OSTRAND_WASM_EXPORT(stream_update)
 void StreamUpdate(std::uintptr_t state, std::uintptr_t data, std::size_t size) {
-    State(state)->Update(reinterpret_cast<const char*>(data), size);
+    CityHashStreamUpdate(State(state), reinterpret_cast<const char*>(data), size);
 }
 
-// Writes the result to `out`: high, then low (ostrandsum's RawResult).
+// Writes the result to `out`: the high half, then the low one.
 OSTRAND_WASM_EXPORT(stream_finish)
 void StreamFinish(std::uintptr_t state, std::uintptr_t out) {
-    const ostrandsum::RawResult result = State(state)->Finish();
-    std::memcpy(reinterpret_cast<void*>(out), &result, sizeof result);
+    const Uint128 hash = CityHashStreamDigest(State(state));
+    const std::uint64_t halves[2] = {hash.high, hash.low};
+    std::memcpy(reinterpret_cast<void*>(out), halves, sizeof halves);
 }
 
 OSTRAND_WASM_EXPORT(stream_free)
 void StreamFree(std::uintptr_t state) {
-    State(state)->~StreamingHash();
     ostrand_wasm::Free(State(state));
 }
 
 OSTRAND_WASM_EXPORT(stream_tail_size)
 std::uint32_t StreamTailSize() {
-    return StreamingHash::kTailSize;
+    return CITYHASH_STREAM_TAIL_SIZE;
 }
 
 OSTRAND_WASM_EXPORT(stream_shortest)
 std::uint32_t StreamShortest() {
-    return StreamingHash::kShortest;
+    return kShortest;
 }
 
 } // extern "C"

@@ -53,6 +53,7 @@ foreach(entry IN ITEMS CALLING.txt LICENSE.txt THIRD-PARTY-NOTICES.txt
         bin/Ostrand.dll bin/ostrand.py lib/Ostrand.lib lib/Ostrand.def lib/libOstrandStatic.a
         bin/OstrandBatch.dll lib/OstrandBatch.lib lib/OstrandBatch.def
         include/CityHash.h include/CityHash.hpp include/CityHashBatch.h include/OstrandVersion.h
+        include/CityHashStream.h include/CityHashStream.hpp
         lib/cmake/Ostrand/OstrandConfig.cmake lib/pkgconfig/ostrand.pc
         lib/pkgconfig/ostrand-batch.pc lib/pkgconfig/ostrand-static.pc)
     if(NOT "${top}/${entry}" IN_LIST entries)

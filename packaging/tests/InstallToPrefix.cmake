@@ -15,6 +15,7 @@ foreach(file IN ITEMS
         "${lib}/${BATCH_SONAME_FILE}" "${lib}/${BATCH_LINKER_FILE}" "${lib}/pkgconfig/ostrand-batch.pc"
         "${PREFIX}/${HEADERS_DIR}/CityHash.h" "${PREFIX}/${HEADERS_DIR}/CityHash.hpp"
         "${PREFIX}/${HEADERS_DIR}/CityHashBatch.h" "${PREFIX}/${HEADERS_DIR}/OstrandVersion.h"
+        "${PREFIX}/${HEADERS_DIR}/CityHashStream.h" "${PREFIX}/${HEADERS_DIR}/CityHashStream.hpp"
         "${lib}/cmake/Ostrand/OstrandConfig.cmake" "${lib}/cmake/Ostrand/OstrandConfigVersion.cmake"
         "${lib}/cmake/Ostrand/OstrandTargets.cmake" "${lib}/pkgconfig/ostrand.pc"
         "${lib}/pkgconfig/ostrand-static.pc" "${PREFIX}/share/doc/ostrand/LICENSE")

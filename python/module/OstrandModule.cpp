@@ -15,6 +15,7 @@
 #include "BatchFunctions.hpp"
 #include "CityHash.h"
 #include "Seeds.hpp"
+#include "StreamObject.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,7 @@
 
 namespace {
 
+using ostrand::python::FromUint128;
 using ostrand::python::Seed128;
 using ostrand::python::Seed64;
 
@@ -125,24 +127,6 @@ bool CheckArgumentCount(const char* name, Py_ssize_t given, Py_ssize_t expected)
     PyErr_Format(PyExc_TypeError, "%s() takes exactly %zd argument%s (%zd given)", name, expected,
                  expected == 1 ? "" : "s", given);
     return false;
-}
-
-// high << 64 | low as one int.
-PyObject* FromUint128(Uint128 value) {
-    if (value.high == 0) {
-        return PyLong_FromUnsignedLongLong(value.low);
-    }
-    PyObject* const high = PyLong_FromUnsignedLongLong(value.high);
-    PyObject* const low = PyLong_FromUnsignedLongLong(value.low);
-    PyObject* const shift = PyLong_FromLong(64);
-    PyObject* const shifted =
-        high && low && shift ? PyNumber_Lshift(high, shift) : static_cast<PyObject*>(nullptr);
-    PyObject* const result = shifted ? PyNumber_Or(shifted, low) : static_cast<PyObject*>(nullptr);
-    Py_XDECREF(high);
-    Py_XDECREF(low);
-    Py_XDECREF(shift);
-    Py_XDECREF(shifted);
-    return result;
 }
 
 PyObject* Hash32(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
@@ -296,10 +280,25 @@ PyMethodDef kFunctions[] = {
     {"city_hash128_many", AsCFunction<ostrand::python::Hash128Many>(),
      METH_FASTCALL | METH_KEYWORDS, ostrand::python::kHash128ManyDoc},
     {"batch_path", ostrand::python::BatchPath, METH_NOARGS, ostrand::python::kBatchPathDoc},
+    {"city_hash32_stream", AsCFunction<ostrand::python::Hash32Stream>(), METH_FASTCALL,
+     ostrand::python::kHash32StreamDoc},
+    {"city_hash64_stream", AsCFunction<ostrand::python::Hash64Stream>(), METH_FASTCALL,
+     ostrand::python::kHash64StreamDoc},
+    {"city_hash64_with_seed_stream", AsCFunction<ostrand::python::Hash64WithSeedStream>(),
+     METH_FASTCALL, ostrand::python::kHash64WithSeedStreamDoc},
+    {"city_hash64_with_seeds_stream", AsCFunction<ostrand::python::Hash64WithSeedsStream>(),
+     METH_FASTCALL, ostrand::python::kHash64WithSeedsStreamDoc},
+    {"city_hash128_stream", AsCFunction<ostrand::python::Hash128Stream>(), METH_FASTCALL,
+     ostrand::python::kHash128StreamDoc},
+    {"city_hash128_with_seed_stream", AsCFunction<ostrand::python::Hash128WithSeedStream>(),
+     METH_FASTCALL, ostrand::python::kHash128WithSeedStreamDoc},
     {nullptr, nullptr, 0, nullptr},
 };
 
 int Execute(PyObject* module) {
+    if (ostrand::python::AddStreamType(module) != 0) {
+        return -1;
+    }
     return PyModule_AddStringConstant(module, "__version__", OSTRAND_VERSION_STRING);
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Seeds.hpp - the seed arguments of ostrand._ostrand's functions as the
-// words the hash functions take, one conversion for the single-key and the
-// batch functions alike.
+// words the hash functions take, one conversion for the single-key, batch
+// and streaming functions alike, and a 128-bit result back to one int.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -75,6 +75,24 @@ inline bool Seed128(PyObject* object, Uint128* seed) {
     }
     Py_DECREF(value);
     return ok;
+}
+
+// high << 64 | low as one int.
+inline PyObject* FromUint128(Uint128 value) {
+    if (value.high == 0) {
+        return PyLong_FromUnsignedLongLong(value.low);
+    }
+    PyObject* const high = PyLong_FromUnsignedLongLong(value.high);
+    PyObject* const low = PyLong_FromUnsignedLongLong(value.low);
+    PyObject* const shift = PyLong_FromLong(64);
+    PyObject* const shifted =
+        high && low && shift ? PyNumber_Lshift(high, shift) : static_cast<PyObject*>(nullptr);
+    PyObject* const result = shifted ? PyNumber_Or(shifted, low) : static_cast<PyObject*>(nullptr);
+    Py_XDECREF(high);
+    Py_XDECREF(low);
+    Py_XDECREF(shift);
+    Py_XDECREF(shifted);
+    return result;
 }
 
 } // namespace ostrand::python

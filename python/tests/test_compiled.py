@@ -46,7 +46,8 @@ class PackageTest(unittest.TestCase):
             for node in tree.body
             if isinstance(node, ast.FunctionDef)
         }
-        self.assertEqual(sorted(declared), sorted(ostrand.__all__))
+        classes = [node.name for node in tree.body if isinstance(node, ast.ClassDef)]
+        self.assertEqual(sorted([*declared, *classes]), sorted(ostrand.__all__))
         for name, parameters in declared.items():
             with self.subTest(name):
                 signature = inspect.signature(getattr(ostrand, name))

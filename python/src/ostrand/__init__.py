@@ -51,6 +51,28 @@ city_hash64(data, seed=s) is city_hash64_with_seed(data, s), city_hash128(data,
 seed=s) city_hash128_with_seed(data, s).  batch_path() names the processor's
 code path of the batch functions ("avx512", "avx2" or "scalar").
 
+A file, an object read by ranges or a memory map can be hashed as its
+bytes come, tail first: begin a stream with the input's whole length and
+its last 128 bytes (all of a shorter input), give it the bytes in order
+from the start, in pieces of any size, and take the digest (the pieces may
+stop at body_length; the rest is the tail).  Pieces of 64 KiB or more are
+hashed without the GIL.  An input whose end is not known before its first
+byte (a pipe, an endless stream) is not served.
+
+    city_hash32_stream(length, tail)                         -> Stream
+    city_hash64_stream(length, tail)                         -> Stream
+    city_hash64_with_seed_stream(length, tail, seed)         -> Stream
+    city_hash64_with_seeds_stream(length, tail, seed0, seed1)-> Stream
+    city_hash128_stream(length, tail)                        -> Stream
+    city_hash128_with_seed_stream(length, tail, seed)        -> Stream
+
+    >>> data = bytes(range(256)) * 4
+    >>> stream = ostrand.city_hash64_stream(len(data), data[-128:])
+    >>> for start in range(0, len(data), 100):
+    ...     stream.update(data[start:start + 100])
+    >>> stream.digest() == ostrand.city_hash64(data)
+    True
+
 The hash core is linked into the module: no shared library is needed.
 """
 
@@ -66,6 +88,13 @@ from ostrand._ostrand import (
     city_hash128,
     city_hash128_many,
     city_hash128_with_seed,
+    Stream,
+    city_hash32_stream,
+    city_hash64_stream,
+    city_hash64_with_seed_stream,
+    city_hash64_with_seeds_stream,
+    city_hash128_stream,
+    city_hash128_with_seed_stream,
 )
 
 __all__ = [
@@ -80,6 +109,13 @@ __all__ = [
     "city_hash128_many",
     "city_hash64_series",
     "batch_path",
+    "Stream",
+    "city_hash32_stream",
+    "city_hash64_stream",
+    "city_hash64_with_seed_stream",
+    "city_hash64_with_seeds_stream",
+    "city_hash128_stream",
+    "city_hash128_with_seed_stream",
 ]
 
 
@@ -136,7 +172,9 @@ def city_hash64_series(series, seed=None, *, encoding="utf-8"):
 
 
 # The functions are the package's: help(), pickle and error reports name
-# ostrand, not the private module that they are compiled into.
+# ostrand, not the private module that they are compiled into.  (The type
+# Stream is named ostrand.Stream by the module itself, and is immutable.)
 for _name in __all__:
-    globals()[_name].__module__ = __name__
+    if _name != "Stream":
+        globals()[_name].__module__ = __name__
 del _name

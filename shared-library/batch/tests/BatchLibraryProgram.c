@@ -3,10 +3,12 @@
  * BatchLibraryProgram.c - a C program on the shared libraries, as a user
  * builds one: every shape of the batch functions of OstrandBatch against the
  * single calls of Ostrand, the checked offsets forms' refusal of offsets
- * that decrease, and the path in use.  Prints "batch library: <path>" and
- * exits 0 when every result agrees.
+ * that decrease, the streaming functions of CityHashStream.h over the
+ * whole data in pieces, and the path in use.  Prints "batch library: <path>"
+ * and exits 0 when every result agrees.
  */
 #include <CityHashBatch.h>
+#include <CityHashStream.h>
 
 #include <stdio.h>
 #include <string.h>
@@ -75,6 +77,29 @@ int main(void) {
         expect(fixed[i] == CityHash64(data + i * 8, 8), "CityHash64ManyFixed", i);
         expect(column[i] == out64[i], "CityHash64ManyOffsets32Checked", i);
         expect(column64[i] == out64[i], "CityHash64ManyOffsets64Checked", i);
+    }
+    for (i = 0; i < 2; ++i) {
+        /* In pieces of 1000 bytes, then of 7 (a block's remainder kept between pieces). */
+        const size_t piece = i == 0 ? 1000 : 7;
+        const char* const tail = data + sizeof data - CITYHASH_STREAM_TAIL_SIZE;
+        const Uint128 whole128 = CityHash128WithSeed(data, sizeof data, out128[0]);
+        CityHashStream stream64;
+        CityHashStream stream128;
+        Uint128 streamed;
+        size_t at;
+        CityHash64WithSeedsStreamInit(&stream64, sizeof data, tail, seed, 7);
+        CityHash128WithSeedStreamInit(&stream128, sizeof data, tail, out128[0]);
+        for (at = 0; at < sizeof data; at += piece) {
+            const size_t size = sizeof data - at < piece ? sizeof data - at : piece;
+            CityHashStreamUpdate(&stream64, data + at, size);
+            CityHashStreamUpdate(&stream128, data + at, size);
+        }
+        expect(CityHashStreamDigest(&stream64).low ==
+                   CityHash64WithSeeds(data, sizeof data, seed, 7),
+               "CityHash64WithSeedsStreamInit", piece);
+        streamed = CityHashStreamDigest(&stream128);
+        expect(streamed.low == whole128.low && streamed.high == whole128.high,
+               "CityHash128WithSeedStreamInit", piece);
     }
     if (failures != 0) {
         return 1;
