@@ -135,23 +135,23 @@ RawResult StreamingHash::Finish() const {
     const char* const end = reinterpret_cast<const char*>(tail_) + kTailSize;
     const Function function = selection_.function;
     if (IsCity32(function)) {
-        return {0, Finish32(st32_.h, st32_.g, st32_.f)};
+        return {.low = Finish32(st32_.h, st32_.g, st32_.f)};
     }
     LongState st{st_.x, st_.y, st_.z, {st_.v_low, st_.v_high}, {st_.w_low, st_.w_high}};
     if (IsCity128(function)) {
         // The bytes after the last whole step are all in the tail.
         const auto left = static_cast<std::size_t>((length_ - head_size_) % 128);
         const Uint128 hash = Finish128(st, end, left);
-        return {hash.high, hash.low};
+        return {.low = hash.low, .high = hash.high};
     }
     const uint64_t hash = Finish64(st);
     switch (function) {
     case Function::City64WithSeed:
-        return {0, HashLen16(hash - k2, selection_.seeds.seed0)};
+        return {.low = HashLen16(hash - k2, selection_.seeds.seed0)};
     case Function::City64WithSeeds:
-        return {0, HashLen16(hash - selection_.seeds.seed0, selection_.seeds.seed1)};
+        return {.low = HashLen16(hash - selection_.seeds.seed0, selection_.seeds.seed1)};
     default:
-        return {0, hash};
+        return {.low = hash};
     }
 }
 

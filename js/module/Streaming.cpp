@@ -62,7 +62,7 @@ void StreamUpdate(std::uintptr_t state, std::uintptr_t data, std::size_t size) {
     State(state)->Update(reinterpret_cast<const char*>(data), size);
 }
 
-// Writes the result to `out`: high, then low (ostrandsum's RawResult).
+// Writes the result to `out`: low, then high (ostrandsum's RawResult).
 OSTRAND_WASM_EXPORT(stream_finish)
 void StreamFinish(std::uintptr_t state, std::uintptr_t out) {
     const ostrandsum::RawResult result = State(state)->Finish();

@@ -356,8 +356,8 @@ function bindOstrand(instance) {
     function finish(state, function_) {
         wasm.stream_finish(state, wasm.result_area());
         refresh();
-        const high = words[resultWord];
-        const low = words[resultWord + 1];
+        const low = words[resultWord];
+        const high = words[resultWord + 1];
         if (function_ === 0) {
             return Number(low);
         }
