@@ -54,7 +54,7 @@ code path of the batch functions ("avx512", "avx2" or "scalar").
 The hash core is linked into the module: no shared library is needed.
 """
 
-from ostrand._ostrand import (
+from ostrand._ostrand import (  # noqa: F401 (__version__, the package's, is not in __all__)
     __version__,
     batch_path,
     city_hash32,
