@@ -4,7 +4,8 @@
 // build-package.mjs, which add only how the module is instantiated and how
 // the functions are exported.
 
-/* global TextEncoder, FinalizationRegistry, WebAssembly, atob, FAMILY */
+/* global FAMILY */
+/* exported decodeModuleBytes, bindOstrand */
 
 // FAMILY, written in by build-package.mjs from hash/family.json: the hash
 // functions in the order that numbers them for the module, each with its
