@@ -13,11 +13,12 @@
 # python3-pefile, so it runs on Debian's interpreter where there is one (as
 # the Python package's build does), and the code through GNU objdump (the
 # cross one in a cross build), which reads the code of either compiler.
-if(NOT DEFINED Python3_EXECUTABLE AND NOT DEFINED Python3_ROOT_DIR AND EXISTS /usr/bin/python3)
-    set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "The Python interpreter")
+# The interpreter is the build's one (cmake/OstrandPython.cmake); the tool
+# needs 3.11, for tomllib, which reads the rules files.
+if(NOT Python3_Interpreter_FOUND OR Python3_VERSION VERSION_LESS 3.11)
+    message(FATAL_ERROR "The binary checks need Python 3.11 or newer (tomllib), "
+                        "found '${Python3_EXECUTABLE}' ${Python3_VERSION}")
 endif()
-# 3.11 for tomllib, which reads the rules files.
-find_package(Python3 3.11 REQUIRED COMPONENTS Interpreter)
 set(OSTRAND_BINARY_CHECK "${CMAKE_CURRENT_LIST_DIR}/binary-checks/binary_check.py")
 if(CMAKE_CROSSCOMPILING)
     set(OSTRAND_GNU_OBJDUMP "${CMAKE_OBJDUMP}")

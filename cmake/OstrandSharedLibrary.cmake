@@ -53,7 +53,7 @@ function(ostrand_export_exactly target def map)
             # through the PLT.
             "LINKER:-Bsymbolic-functions")
         # A sanitized library leaves its runtime's symbols to the program.
-        if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+        if(NOT OSTRAND_SANITIZED)
             target_link_options(${target} PRIVATE "LINKER:--no-undefined")
         endif()
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")

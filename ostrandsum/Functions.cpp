@@ -63,20 +63,20 @@ RawResult Compute(const Selection& selection, const char* data, std::size_t size
     const Seeds& seeds = selection.seeds;
     switch (selection.function) {
     case Function::City32:
-        return {0, CityHash32(data, size)};
+        return {.low = CityHash32(data, size)};
     case Function::City64:
-        return {0, CityHash64(data, size)};
+        return {.low = CityHash64(data, size)};
     case Function::City64WithSeed:
-        return {0, CityHash64WithSeed(data, size, seeds.seed0)};
+        return {.low = CityHash64WithSeed(data, size, seeds.seed0)};
     case Function::City64WithSeeds:
-        return {0, CityHash64WithSeeds(data, size, seeds.seed0, seeds.seed1)};
+        return {.low = CityHash64WithSeeds(data, size, seeds.seed0, seeds.seed1)};
     case Function::City128: {
         const Uint128 value = CityHash128(data, size);
-        return {value.high, value.low};
+        return {.low = value.low, .high = value.high};
     }
     case Function::City128WithSeed: {
         const Uint128 value = CityHash128WithSeed(data, size, seeds.seed128);
-        return {value.high, value.low};
+        return {.low = value.low, .high = value.high};
     }
     }
     return {};

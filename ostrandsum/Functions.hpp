@@ -47,10 +47,12 @@ std::optional<Function> FunctionFromName(std::string_view name);
 int ResultBits(Function function);
 bool TakesSeed(Function function);
 
-// A result before formatting: 32- and 64-bit results in `low`.
+// A result before formatting: 32- and 64-bit results in `low`.  The halves are
+// in the order of Uint128's, low first, so that neither can be read for the
+// other when a result passes from one to the other.
 struct RawResult {
-    std::uint64_t high = 0;
     std::uint64_t low = 0;
+    std::uint64_t high = 0;
 };
 
 // The one-shot functions over an input held whole.

@@ -30,7 +30,7 @@ StreamingHash::StreamingHash(const Selection& selection, std::uint64_t length, c
 
 RawResult StreamingHash::Finish() const {
     const Uint128 hash = CityHashStreamDigest(&state_);
-    return {hash.high, hash.low};
+    return {.low = hash.low, .high = hash.high};
 }
 
 } // namespace ostrandsum

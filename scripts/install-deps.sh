@@ -9,6 +9,8 @@ packages=(
     libgtest-dev googletest libbenchmark-dev
     clang-format valgrind locales
 )
+# The lint checks of the shell scripts and the Python (scripts/check-lint.sh).
+packages+=(shellcheck flake8)
 # Cross builds and their emulators: i686 Windows under Wine, i686 Linux, s390x.
 i386_packages=(wine32:i386)
 packages+=(g++-mingw-w64-i686 wine g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user)

@@ -21,7 +21,8 @@ cmake --build "$build" --target ostrand-batch-bench ostrand_python -j 4
 python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")
 python=${python:-/usr/bin/python3}
 work=$build/batch-bench
-mkdir -p "$work" "$(dirname "$report")"
+report_dir=$(dirname "$report")
+mkdir -p "$work" "$report_dir"
 
 source bench/machine.sh
 cpu_name() {
@@ -60,7 +61,7 @@ PYTHONPATH="$build/python/package" "$python" bench/batch/dask_scaling.py \
     echo "(the loop a user would write) and a loop of XXH3_64bits inlined. Every"
     echo "batch result is checked against the loop's before it is timed."
     echo
-    "$python" bench/batch/batch_report.py "$work/sweep.tsv" "$(dirname "$report")/batch-sweep.png" "$work"
+    "$python" bench/batch/batch_report.py "$work/sweep.tsv" "$report_dir/batch-sweep.png" "$work"
     echo
     echo "## Python"
     echo
@@ -68,7 +69,7 @@ PYTHONPATH="$build/python/package" "$python" bench/batch/dask_scaling.py \
     echo "medians of $rounds interleaved rounds. A new result array of 10,000,000"
     echo "items is 80 MB of fresh memory that the kernel maps in page by page as it"
     echo "is first written, which the last row times by itself; a result buffer"
-    echo 'given as `out=` (made once, used again) leaves only the hashing.'
+    echo "given as \`out=\` (made once, used again) leaves only the hashing."
     echo
     cat "$work/python.md"
     echo

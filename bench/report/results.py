@@ -11,7 +11,7 @@ Every figure is keyed by (mode, function, implementation, length).
 import json
 import statistics
 from dataclasses import dataclass
-from typing import Dict, Iterable, List, Optional, Tuple
+from typing import Callable, Dict, Iterable, List, Optional, Tuple
 
 Key = Tuple[str, str, str, int]
 
@@ -154,6 +154,19 @@ def length_label(length: int) -> str:
     if length >= 1 << 10 and length % (1 << 10) == 0:
         return f"{length >> 10} KiB"
     return f"{length} B"
+
+
+def subject_table(subjects: List[Tuple[str, str]], lengths: List[int],
+                  cell: Callable[[str, str, int], Optional[str]]) -> List[str]:
+    """A Markdown table of the Windows timing loop's figures: a row per subject,
+    a column per length, each cell what `cell` makes of it ("–" for None)."""
+    rows = ["| subject | " + " | ".join(length_label(n) for n in lengths) + " |",
+            "|---|" + "---|" * len(lengths)]
+    for function, implementation in subjects:
+        cells = [cell(function, implementation, n) or "–" for n in lengths]
+        name = f"`{function}`" + ("" if implementation == "xxhash" else f" {implementation}")
+        rows.append(f"| {name} | " + " | ".join(cells) + " |")
+    return rows
 
 
 def aligned(rows: List[List[str]]) -> List[str]:

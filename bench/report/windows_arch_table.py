@@ -10,7 +10,9 @@ build hashes than the i686 build (throughput mode), with both builds' GB/s.
 import argparse
 import sys
 
-from results import gb_per_s, length_label, load_windows, speed_ratio
+from typing import Optional
+
+from results import gb_per_s, load_windows, speed_ratio, subject_table
 
 SUBJECTS = [("CityHash32", "inline"), ("CityHash64", "inline"), ("CityHash64WithSeed", "inline"),
             ("CityHash64WithSeeds", "inline"), ("CityHash128", "inline"),
@@ -20,21 +22,16 @@ MODE = "throughput"
 
 def table(i686: dict, x64: dict) -> list:
     lengths = sorted({key[3] for key in x64} & {key[3] for key in i686})
-    rows = ["| subject | " + " | ".join(length_label(n) for n in lengths) + " |",
-            "|---|" + "---|" * len(lengths)]
-    for function, implementation in SUBJECTS:
-        cells = []
-        for n in lengths:
-            narrow = i686.get((MODE, function, implementation, n))
-            wide = x64.get((MODE, function, implementation, n))
-            if narrow is None or wide is None:
-                cells.append("–")
-            else:
-                cells.append(f"{speed_ratio(wide, narrow):.2f}× "
-                             f"({gb_per_s(n, wide):.2f} / {gb_per_s(n, narrow):.2f})")
-        name = f"`{function}`" + ("" if implementation == "xxhash" else f" {implementation}")
-        rows.append(f"| {name} | " + " | ".join(cells) + " |")
-    return rows
+
+    def cell(function: str, implementation: str, n: int) -> Optional[str]:
+        narrow = i686.get((MODE, function, implementation, n))
+        wide = x64.get((MODE, function, implementation, n))
+        if narrow is None or wide is None:
+            return None
+        return (f"{speed_ratio(wide, narrow):.2f}× "
+                f"({gb_per_s(n, wide):.2f} / {gb_per_s(n, narrow):.2f})")
+
+    return subject_table(SUBJECTS, lengths, cell)
 
 
 def main() -> int:

@@ -8,7 +8,9 @@ Writes a Markdown section to standard output.
 import argparse
 import sys
 
-from results import gb_per_s, length_label, load_windows, speed_ratio
+from typing import Optional
+
+from results import gb_per_s, load_windows, speed_ratio, subject_table
 
 SUBJECTS = [("CityHash64", "inline"), ("CityHash64", "modular"), ("CityHash128", "inline"),
             ("CityHash128", "modular"), ("CityHash32", "inline"), ("CityHash32", "modular"),
@@ -34,21 +36,15 @@ def main() -> int:
     if args.compiler:
         out += ["", f"Compiler: {args.compiler}; flags: `{args.flags}`."]
     for mode in ("throughput", "latency"):
-        out += ["", f"{mode.capitalize()} mode, GB/s · ×XXH64:", "",
-                "| subject | " + " | ".join(length_label(n) for n in lengths) + " |",
-                "|---|" + "---|" * len(lengths)]
-        for function, implementation in SUBJECTS:
-            cells = []
-            for n in lengths:
-                figure = figures.get((mode, function, implementation, n))
-                reference = figures.get((mode, "XXH64", "xxhash", n))
-                if figure is None or reference is None:
-                    cells.append("–")
-                else:
-                    cells.append(f"{gb_per_s(n, figure):.2f} · "
-                                 f"{speed_ratio(figure, reference):.2f}×")
-            name = f"`{function}`" + ("" if implementation == "xxhash" else f" {implementation}")
-            out.append(f"| {name} | " + " | ".join(cells) + " |")
+        def cell(function: str, implementation: str, n: int, mode: str = mode) -> Optional[str]:
+            figure = figures.get((mode, function, implementation, n))
+            reference = figures.get((mode, "XXH64", "xxhash", n))
+            if figure is None or reference is None:
+                return None
+            return f"{gb_per_s(n, figure):.2f} · {speed_ratio(figure, reference):.2f}×"
+
+        out += ["", f"{mode.capitalize()} mode, GB/s · ×XXH64:", ""]
+        out += subject_table(SUBJECTS, lengths, cell)
     print("\n".join(out) + "\n")
     return 0
 

@@ -32,9 +32,8 @@ import re
 import tomllib
 
 import listing
+from family import FUNCTIONS
 
-FUNCTIONS = ["CityHash32", "CityHash64", "CityHash64WithSeed", "CityHash64WithSeeds",
-             "CityHash128", "CityHash128WithSeed"]
 OPTIMISED = {"Release", "RelWithDebInfo", "MinSizeRel"}
 # Targets outside the hash code that instrumented or 32-bit PIC code may call.
 TOLERATED_TARGET = re.compile(r"^(__(asan|ubsan|sanitizer)_|__x86\.get_pc_thunk\.)")

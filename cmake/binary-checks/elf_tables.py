@@ -9,10 +9,10 @@ from elftools.common.exceptions import ELFError
 from elftools.elf.dynamic import DynamicSection
 from elftools.elf.elffile import ELFFile
 
+import family
 import listing
 
-FUNCTIONS = sorted(["CityHash32", "CityHash64", "CityHash64WithSeed", "CityHash64WithSeeds",
-                    "CityHash128", "CityHash128WithSeed"])
+FUNCTIONS = sorted(family.FUNCTIONS)
 INSTRUMENTATION = ("__asan_", "__ubsan_", "__sanitizer_")
 
 

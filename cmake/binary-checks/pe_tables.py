@@ -15,9 +15,8 @@ import re
 import pefile
 
 import listing
+from family import FUNCTIONS
 
-FUNCTIONS = ["CityHash32", "CityHash64", "CityHash64WithSeed", "CityHash64WithSeeds",
-             "CityHash128", "CityHash128WithSeed"]
 LIBRARY = "Ostrand.dll"
 SYSTEM_DLLS = re.compile(r"^(KERNEL32|msvcrt|ntdll|USER32|ADVAPI32|GDI32|SHELL32|ole32|OLEAUT32"
                          r"|WS2_32|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$")

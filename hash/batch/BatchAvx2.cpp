@@ -5,6 +5,7 @@
 // the AVX-512 path, two lanes to a 128-bit register.
 #include "BatchTable.hpp"
 #include "BatchTargets.hpp"
+#include "primitives.hpp"
 
 #if OSTRAND_BATCH_X86_VECTORS
 

@@ -7,6 +7,7 @@
 // the gather instructions for eight independent addresses.
 #include "BatchTable.hpp"
 #include "BatchTargets.hpp"
+#include "primitives.hpp"
 
 #if OSTRAND_BATCH_X86_VECTORS
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Every published result, checked against every back-end.
 #include "HashTestSupport.hpp"
+#include "PublishedCells.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,8 @@
 namespace city::test {
 namespace {
 
-struct PublishedCell {
-    int row;
-    std::size_t column;
-    std::uint64_t value;
-};
-
-constexpr PublishedCell kPublishedCells[] = {
-#include "published_cells.inc"
-};
+using ostrand::vectors::kPublishedCells;
+using ostrand::vectors::PublishedCell;
 
 class KnownValues : public testing::TestWithParam<Backend> {};
 

@@ -9,6 +9,7 @@
 #include "BatchOffsetsCheck.hpp"
 #include "BatchPaths.hpp"
 #include "CityHash.h"
+#include "OstrandFamily.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,20 +21,21 @@ using ostrand::batch::KeySet;
 using ostrand::batch::kScalarTable;
 using ostrand::batch::Shape;
 
-// Which function: 0 CityHash32 (uint32_t results), 1 CityHash64, 2
-// CityHash64WithSeed (uint64_t), 3 CityHash128 (Uint128, low half first).
+// Which function, by its number in the family (OstrandFamily.hpp): CityHash32
+// (uint32_t results), CityHash64, CityHash64WithSeed (uint64_t), CityHash128
+// (Uint128, low half first).
 void Run(std::uint32_t function, const KeySet& keys, std::uint64_t seed, std::uintptr_t out) {
     switch (function) {
-    case 0:
+    case ostrand::family::CityHash32:
         kScalarTable.hash32(keys, reinterpret_cast<std::uint32_t*>(out));
         break;
-    case 1:
+    case ostrand::family::CityHash64:
         kScalarTable.hash64(keys, reinterpret_cast<std::uint64_t*>(out));
         break;
-    case 2:
+    case ostrand::family::CityHash64WithSeed:
         kScalarTable.hash64WithSeed(keys, seed, reinterpret_cast<std::uint64_t*>(out));
         break;
-    case 3:
+    case ostrand::family::CityHash128:
         kScalarTable.hash128(keys, reinterpret_cast<Uint128*>(out));
         break;
     default:

@@ -86,11 +86,11 @@ void StreamUpdate(std::uintptr_t state, std::uintptr_t data, std::size_t size) {
     CityHashStreamUpdate(State(state), reinterpret_cast<const char*>(data), size);
 }
 
-// Writes the result to `out`: the high half, then the low one.
+// Writes the result to `out`: the low half, then the high one.
 OSTRAND_WASM_EXPORT(stream_finish)
 void StreamFinish(std::uintptr_t state, std::uintptr_t out) {
     const Uint128 hash = CityHashStreamDigest(State(state));
-    const std::uint64_t halves[2] = {hash.high, hash.low};
+    const std::uint64_t halves[2] = {hash.low, hash.high};
     std::memcpy(reinterpret_cast<void*>(out), halves, sizeof halves);
 }
 

@@ -19,7 +19,7 @@ foreach(module IN ITEMS ostrand ostrand-static)
         message(FATAL_ERROR "${module}.pc gives version '${version}', the project is ${VERSION}")
     endif()
     set(program "${WORK_DIR}/pkg-config-consumer-${module}")
-    if(module STREQUAL "ostrand-static" AND C_FLAGS MATCHES "-fsanitize=")
+    if(module STREQUAL "ostrand-static" AND SANITIZED)
         # A sanitized C++ object needs the sanitizers' C++ run-time, which
         # only the C++ driver links in.
         separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS} ${EXE_LINKER_FLAGS}")
@@ -65,7 +65,7 @@ expect_output("${EXPECTED_BATCH_LINE}" "${program}")
 
 # cc -static with ostrand.pc, as with any library whose archive lies beside
 # its shared object (a sanitized build has no static run-time to link).
-if(NOT C_FLAGS MATCHES "-fsanitize=")
+if(NOT SANITIZED)
     execute_process(COMMAND "${PKG_CONFIG}" --static --cflags --libs ostrand OUTPUT_VARIABLE flags
         OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     separate_arguments(flags UNIX_COMMAND "${flags}")

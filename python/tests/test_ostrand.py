@@ -4,7 +4,7 @@ module alike: the published vectors, the bytes-like inputs and seeds that it
 takes and refuses, and agreement with the C back-ends and the shared library.
 
 OSTRAND_HASH_CLI names the helper program that prints the results of the
-inline and the modular back-end and of the library (packaging/tests/hash_cli.cpp);
+inline and the modular back-end and of the library (hash/tests/cli/hash_cli.cpp);
 without it the comparison with them is skipped.
 """
 

@@ -45,8 +45,9 @@ start=$SECONDS
 echo "debian: packages built and tested in $((SECONDS - start)) s"
 # What the build left in the tree is all ignored by git (.gitignore).
 if git rev-parse --git-dir >/dev/null 2>&1; then
+    # grep finds nothing in a clean tree; a git command that fails stops the stage.
     left=$(cd "$source_copy" && git init -q . && git add -A &&
-        git ls-files | grep -vxF -f <(git -C "$OLDPWD" ls-files) || true)
+        { git ls-files | grep -vxF -f <(git -C "$OLDPWD" ls-files) || true; })
     rm -rf "$source_copy/.git"
     if [ -n "$left" ]; then
         printf 'debian stage: the build left files that .gitignore does not cover:\n%s\n' "$left" >&2

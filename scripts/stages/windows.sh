@@ -12,10 +12,16 @@ jobs=$(nproc)
 jobs=$((jobs < 8 ? jobs : 8))
 build=build/$preset
 
-# The data folder exchange test needs the native build's program, where the
-# native stage has built it.
+# The data folder exchange test needs the native build's program: the native
+# stage's, brought up to date here (or built, when this stage runs alone), so
+# that the test is never left out for want of it.
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" --target hashbench-inline
 native_program="$PWD/build/release/bin/hashbench-inline"
-[ -x "$native_program" ] || native_program=""
+if [ ! -x "$native_program" ]; then
+    echo "windows.sh: the native build made no $native_program" >&2
+    exit 1
+fi
 
 cmake --preset "$preset" "-DOSTRAND_NATIVE_HASHBENCH=$native_program"
 cmake --build --preset "$preset" -j "$jobs"

@@ -4,7 +4,18 @@
 // build-package.mjs, which add only how the module is instantiated and how
 // the functions are exported.
 
-/* global TextEncoder, FinalizationRegistry, WebAssembly, atob */
+/* global FAMILY */
+/* exported decodeModuleBytes, bindOstrand */
+
+// FAMILY, written in by build-package.mjs from hash/family.json: the hash
+// functions in the order that numbers them for the module, each with its
+// result width in bits, its seeds and whether it has a batch form.  Function
+// numbers are indices into it, so that the module and this file cannot count
+// them differently.
+const FUNCTION = Object.fromEntries(FAMILY.map((entry, number) => [entry.name, number]));
+function resultBits(function_) {
+    return FAMILY[function_].bits;
+}
 
 // The module's bytes from their base64 text, with what every runtime has
 // (atob: Node 16 and later, browsers, Workers, edge runtimes).
@@ -356,18 +367,18 @@ function bindOstrand(instance) {
     function finish(state, function_) {
         wasm.stream_finish(state, wasm.result_area());
         refresh();
-        const high = words[resultWord];
-        const low = words[resultWord + 1];
-        if (function_ === 0) {
+        const low = words[resultWord];
+        const high = words[resultWord + 1];
+        if (resultBits(function_) === 32) {
             return Number(low);
         }
-        return function_ >= 4 ? (high << 64n) | low : low;
+        return resultBits(function_) === 128 ? (high << 64n) | low : low;
     }
 
     function cityHash32(input) {
         const address = place(input, "cityHash32");
         if (address < 0) {
-            return hashLarge(0, 0n, 0n);
+            return hashLarge(FUNCTION.CityHash32, 0n, 0n);
         }
         const result = wasm.city_hash32(address, inputLength) >>> 0;
         release();
@@ -377,7 +388,7 @@ function bindOstrand(instance) {
     function cityHash64(input) {
         const address = place(input, "cityHash64");
         if (address < 0) {
-            return hashLarge(1, 0n, 0n);
+            return hashLarge(FUNCTION.CityHash64, 0n, 0n);
         }
         const result = wasm.city_hash64(address, inputLength);
         release();
@@ -388,7 +399,7 @@ function bindOstrand(instance) {
         seed64(seed, "cityHash64WithSeed", "seed");
         const address = place(input, "cityHash64WithSeed");
         if (address < 0) {
-            return hashLarge(2, seed, 0n);
+            return hashLarge(FUNCTION.CityHash64WithSeed, seed, 0n);
         }
         const result = wasm.city_hash64_with_seed(address, inputLength, seed);
         release();
@@ -400,7 +411,7 @@ function bindOstrand(instance) {
         seed64(seed1, "cityHash64WithSeeds", "seed1");
         const address = place(input, "cityHash64WithSeeds");
         if (address < 0) {
-            return hashLarge(3, seed0, seed1);
+            return hashLarge(FUNCTION.CityHash64WithSeeds, seed0, seed1);
         }
         const result = wasm.city_hash64_with_seeds(address, inputLength, seed0, seed1);
         release();
@@ -410,7 +421,7 @@ function bindOstrand(instance) {
     function cityHash128(input) {
         const address = place(input, "cityHash128");
         if (address < 0) {
-            return hashLarge(4, 0n, 0n);
+            return hashLarge(FUNCTION.CityHash128, 0n, 0n);
         }
         wasm.city_hash128(address, inputLength);
         release();
@@ -423,7 +434,7 @@ function bindOstrand(instance) {
         const high = seed >> 64n;
         const address = place(input, "cityHash128WithSeed");
         if (address < 0) {
-            return hashLarge(5, low, high);
+            return hashLarge(FUNCTION.CityHash128WithSeed, low, high);
         }
         wasm.city_hash128_with_seed(address, inputLength, low, high);
         release();
@@ -677,28 +688,29 @@ function bindOstrand(instance) {
     // A Uint32Array, or a BigUint64Array with two items per key for 128
     // bits, the low half first (as Uint128 lies in memory).
     function resultArray(function_, count) {
-        return function_ === 0 ? new Uint32Array(count)
-                               : new BigUint64Array(function_ === 3 ? 2 * count : count);
+        return resultBits(function_) === 32
+            ? new Uint32Array(count)
+            : new BigUint64Array(resultBits(function_) === 128 ? 2 * count : count);
     }
     function single(function_, out, index, key, seed) {
-        if (function_ === 3) {
+        if (function_ === FUNCTION.CityHash128) {
             const h = cityHash128(key);
             out[2 * index] = BigInt.asUintN(64, h);
             out[2 * index + 1] = h >> 64n;
-        } else if (function_ === 2) {
+        } else if (function_ === FUNCTION.CityHash64WithSeed) {
             out[index] = cityHash64WithSeed(key, seed);
         } else {
-            out[index] = function_ === 0 ? cityHash32(key) : cityHash64(key);
+            out[index] = function_ === FUNCTION.CityHash32 ? cityHash32(key) : cityHash64(key);
         }
     }
     // The module's results for keys [first, first + count) into out.
     function collect(function_, out, first, count) {
         refresh();
         const address = groupResults;
-        if (function_ === 0) {
+        if (resultBits(function_) === 32) {
             out.set(new Uint32Array(buffer, address, count), first);
         } else {
-            const per = function_ === 3 ? 2 : 1;
+            const per = resultBits(function_) === 128 ? 2 : 1;
             out.set(new BigUint64Array(buffer, address, per * count), per * first);
         }
     }
@@ -725,7 +737,7 @@ function bindOstrand(instance) {
         }
     }
         function batchSeed(function_, seed, caller) {
-        return function_ === 2 ? seed64(seed, caller, "seed") : 0n;
+        return FAMILY[function_].seeds.length > 0 ? seed64(seed, caller, "seed") : 0n;
     }
     function batchData(data, caller) {
         const view = asBytes(data);
@@ -1003,10 +1015,13 @@ function bindOstrand(instance) {
         return out;
     }
 
-    const BATCH_NAMES = ["cityHash32", "cityHash64", "cityHash64WithSeed", "cityHash128"];
     const batchFunctions = {};
-    BATCH_NAMES.forEach((name, function_) => {
-        const seeded = function_ === 2;
+    FAMILY.forEach((entry, function_) => {
+        if (!entry.batch) {
+            return;
+        }
+        const name = entry.name.replace(/^City/, "city");
+        const seeded = entry.seeds.length > 0;
         batchFunctions[`${name}Many`] = seeded
             ? (keys, seed) => hashMany(function_, `${name}Many`, keys, seed)
             : (keys) => hashMany(function_, `${name}Many`, keys);

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The package's tests under Node's own runner, one ctest per file (js.<name>),
-# against the package in the build tree; hash_cli (packaging/tests) gives the
+# against the package in the build tree; hash_cli (hash/tests/cli) gives the
 # C library's results to compare with.  js.fuzz is a bounded run of the
 # stateful fuzzer (the fuzz stage runs it longer).
 set(js_test_dir "${CMAKE_CURRENT_SOURCE_DIR}/test")

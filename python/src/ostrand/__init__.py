@@ -76,7 +76,7 @@ byte (a pipe, an endless stream) is not served.
 The hash core is linked into the module: no shared library is needed.
 """
 
-from ostrand._ostrand import (
+from ostrand._ostrand import (  # noqa: F401 (__version__, the package's, is not in __all__)
     __version__,
     batch_path,
     city_hash32,

@@ -3,6 +3,7 @@
 // and the test program's main().
 #include "PublishedCalls.hpp"
 
+#include "PublishedCells.hpp"
 #include "ReferenceInputs.hpp"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,8 @@ HMODULE gLibrary = nullptr;
 
 namespace {
 
-struct PublishedCell {
-    int row;
-    std::size_t column;
-    std::uint64_t value;
-};
-
-constexpr PublishedCell kPublishedCells[] = {
-#include "published_cells.inc"
-};
+using vectors::kPublishedCells;
+using vectors::PublishedCell;
 
 // The columns of the reference table that hold a shape's result: the whole
 // or low half, and the high half of a 128-bit one.
