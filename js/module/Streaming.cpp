@@ -7,6 +7,7 @@
 #include "Export.hpp"
 
 #include "CityHashStream.h"
+#include "OstrandFamily.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,16 +17,6 @@ namespace {
 
 // The shortest input the JavaScript side streams (the package's own bound).
 constexpr std::uint64_t kShortest = 256;
-
-// The functions in the order of CityHash.h.
-enum Function : std::uint32_t {
-    City32,
-    City64,
-    City64WithSeed,
-    City64WithSeeds,
-    City128,
-    City128WithSeed
-};
 
 CityHashStream* State(std::uintptr_t address) {
     return reinterpret_cast<CityHashStream*>(address);
@@ -37,14 +28,14 @@ static_assert(alignof(CityHashStream) <= ostrand_wasm::kAlignment);
 
 extern "C" {
 
-// The function is its place in CityHash.h (0 CityHash32 ... 5
-// CityHash128WithSeed); seed0 and seed1 are CityHash64WithSeed's seed,
+// The function is its number in the family (OstrandFamily.hpp: 0 CityHash32
+// ... 5 CityHash128WithSeed); seed0 and seed1 are CityHash64WithSeed's seed,
 // CityHash64WithSeeds' two, or CityHash128WithSeed's low and high half.
 // 0 when the function is unknown, the length too short or the heap full.
 OSTRAND_WASM_EXPORT(stream_new)
 std::uintptr_t StreamNew(std::uint32_t function, std::uint64_t seed0, std::uint64_t seed1,
                          std::uint64_t length, std::uintptr_t tail) {
-    if (function > City128WithSeed || length < kShortest) {
+    if (function > ostrand::family::CityHash128WithSeed || length < kShortest) {
         return 0;
     }
     auto* const stream =
@@ -54,19 +45,19 @@ std::uintptr_t StreamNew(std::uint32_t function, std::uint64_t seed0, std::uint6
     }
     const auto* const last = reinterpret_cast<const char*>(tail);
     switch (function) {
-    case City32:
+    case ostrand::family::CityHash32:
         CityHash32StreamInit(stream, length, last);
         break;
-    case City64:
+    case ostrand::family::CityHash64:
         CityHash64StreamInit(stream, length, last);
         break;
-    case City64WithSeed:
+    case ostrand::family::CityHash64WithSeed:
         CityHash64WithSeedStreamInit(stream, length, last, seed0);
         break;
-    case City64WithSeeds:
+    case ostrand::family::CityHash64WithSeeds:
         CityHash64WithSeedsStreamInit(stream, length, last, seed0, seed1);
         break;
-    case City128:
+    case ostrand::family::CityHash128:
         CityHash128StreamInit(stream, length, last);
         break;
     default:
