@@ -7,12 +7,30 @@ line, and GitHub shows only the figure:
 
     takes <!-- figure database.vs_hashtext -->0.9<!-- /figure --> times the time
 
-FIGURES below says, for each name, which report it comes from: a cell of a
-table, found by the section heading above the table, the row's first cell and
-the column's heading, then printed with a format.  bench/run.sh writes the
-marked figures anew once its suites have run (--write); the test
-bench.doc_figures (--check) fails when a marked figure is not what its report
-says, or a marker names no figure, so that no page quotes a figure by hand.
+FIGURES below says, for each name, which report it comes from: a table, found
+as the first one under the section heading that has the column named; the
+row, by its first cell; the column, by its heading; then the format that
+prints it.  The row may also be a figure derived from the table's cells:
+
+    Ratio(over, under)        the cell of row `over` divided by that of row
+                              `under`, in the column named ("XXH3 runs 3.1
+                              times as fast": its GB/s over CityHash64's)
+    Rows(first, last)         every row from `first` to `last`; the format
+                              gets their least and greatest value as `min`
+                              and `max` ("1.15 to 2 times": "{min:.3g} to
+                              {max:.2g}"); with inverse=True, of the cells'
+                              reciprocals (a column of A × B read as B × A)
+
+A column whose heading the table repeats is named (heading, N), the Nth of
+them from the left.  A cell holds one number, perhaps bold and followed by
+"×" (anything else, a unit or several figures, is refused).
+
+bench/run.sh writes the marked figures anew once its suites have run
+(--write); the test bench.doc_figures (--check) fails when a marked figure is
+not what its report says, or a marker names no figure, or a paragraph that
+quotes figures through markers also has a ratio ("1.7 times", "0.8×") typed
+by hand, unless the clause it stands in names the date of the older report it
+quotes ("on the Zen 5 machine of 2026-12-24, ... 1.6 times").
 
 Usage:
     doc_figures.py [--reports DIR] [--check | --write] [FILE...]
@@ -24,20 +42,94 @@ import glob
 import os
 import re
 import sys
+from typing import NamedTuple
 
-# name: (report, section heading, row's first cell, column heading, format)
+
+class Ratio(NamedTuple):
+    over: str
+    under: str
+
+
+class Rows(NamedTuple):
+    first: str
+    last: str
+    inverse: bool = False
+
+
+# The headings of the main report's tables that these read.
+_SUMMARY_GBPS = "256 KiB, GB/s"
+_SUMMARY_VS_XXH64 = "256 KiB × `XXH64`"
+
+# name: (report, section heading, row, column heading, format)
 FIGURES = {
+    "core.city128_bulk_vs_xxh64": ("report.md", "Summary",
+                                   "inline `CityHash128`, 256 KiB throughput, × `XXH64`",
+                                   "measured", "{:.2g}"),
+    "core.city128_library_vs_inline": ("report.md", "Summary",
+                                       Ratio("CityHash128 library", "CityHash128 inline"),
+                                       _SUMMARY_GBPS, "{:.2g}"),
+    "core.city32_bulk_vs_xxh32": ("report.md", "Summary",
+                                  "inline `CityHash32`, 256 KiB throughput, × `XXH32`",
+                                  "measured", "{:.2g}"),
+    "core.city32_bulk_vs_xxh64": ("report.md", "Summary", "CityHash32 inline", _SUMMARY_VS_XXH64,
+                                  "{:.2g}"),
+    "core.city32_library_vs_inline": ("report.md", "Summary",
+                                      Ratio("CityHash32 library", "CityHash32 inline"),
+                                      _SUMMARY_GBPS, "{:.2g}"),
+    "core.city32_modular_vs_inline": ("report.md", "Summary",
+                                      Ratio("CityHash32 modular", "CityHash32 inline"),
+                                      _SUMMARY_GBPS, "{:.2g}"),
+    "core.city64_bulk_gbps": ("report.md", "Summary", "CityHash64 inline", _SUMMARY_GBPS, "{:.2g}"),
+    "core.city64_bulk_vs_xxh64": ("report.md", "Summary",
+                                  "inline `CityHash64`, 256 KiB throughput, × `XXH64`",
+                                  "measured", "{:.2g}"),
+    "core.city64_library_vs_inline": ("report.md", "Summary",
+                                      Ratio("CityHash64 library", "CityHash64 inline"),
+                                      _SUMMARY_GBPS, "{:.2g}"),
+    "core.city64_memory_vs_xxh64": ("report.md", "Summary", "64 MiB", ("× XXH64", 2), "{:.3g}"),
+    "core.city64_modular_vs_inline": ("report.md", "Summary",
+                                      Ratio("CityHash64 modular", "CityHash64 inline"),
+                                      _SUMMARY_GBPS, "{:.2g}"),
+    "core.city64_short_vs_xxh64": ("report.md", "Summary", Rows("0 B", "64 B"), ("× XXH64", 1),
+                                   "{min:.3g} to {max:.2g}"),
+    "core.city64_tiny_vs_xxh3": ("report.md", "Summary", Rows("1 B", "4 B"),
+                                 ("× XXH3_64bits (archive, SSE2)", 1), "{min:.2g} to {max:.3g}"),
+    "core.xxh3_archive_bulk_gbps": ("report.md", "Summary", "XXH3_64bits (archive, SSE2)",
+                                    _SUMMARY_GBPS, "{:.2g}"),
+    "core.xxh3_avx2_bulk_gbps": ("report.md", "Summary", "XXH3_64bits (header, AVX2)",
+                                 _SUMMARY_GBPS, "{:.2g}"),
+    "core.xxh3_avx2_vs_city64_bulk": ("report.md", "Summary",
+                                      Ratio("XXH3_64bits (header, AVX2)", "CityHash64 inline"),
+                                      _SUMMARY_GBPS, "{:.2g}"),
+    "core.xxh3_sse2_vs_city64_bulk": ("report.md", "Summary",
+                                      Ratio("XXH3_64bits (header, SSE2)", "CityHash64 inline"),
+                                      _SUMMARY_GBPS, "{:.2g}"),
+    "core.xxh3_vs_city64_33_to_144": ("report.md", "Summary", Rows("33 B", "144 B", inverse=True),
+                                      ("× XXH3_64bits (archive, SSE2)", 1), "{min:.2g} to {max:.2g}"),
+    "core.xxh3_vs_city64_8_to_32": ("report.md", "Summary", Rows("8 B", "32 B", inverse=True),
+                                    ("× XXH3_64bits (archive, SSE2)", 1), "{min:.2g} to {max:.2g}"),
+    "core.xxh64_bulk_gbps": ("report.md", "Summary", "XXH64", _SUMMARY_GBPS, "{:.2g}"),
     "database.vs_hashtext": ("database.md", "PostgreSQL", "`city_hash64(k)`",
                              "÷ hashtextextended(k, 0)", "{:.2g}"),
     "database.vs_md5": ("database.md", "PostgreSQL", "`city_hash64(k)`", "÷ md5(k)", "{:.2g}"),
+    "ostrandsum.cached_peak_mib": ("ostrandsum.md", "One 2 GiB file in the page cache",
+                                  "`ostrandsum -a 64`", "Peak RSS (MiB)", "{:.0f}"),
     "ostrandsum.cached_vs_memory": ("ostrandsum.md", "One 2 GiB file in the page cache",
                                    "`ostrandsum -a 64`", "× in-memory CityHash64", "{:.2g}"),
     "ostrandsum.cached_vs_xxhsum": ("ostrandsum.md", "One 2 GiB file in the page cache",
                                    "`ostrandsum -a 64`", "× xxhsum -H64", "{:.2g}"),
-    "ostrandsum.cached_peak_mib": ("ostrandsum.md", "One 2 GiB file in the page cache",
-                                  "`ostrandsum -a 64`", "Peak RSS (MiB)", "{:.0f}"),
+    "ostrandsum.fifos_peak_mib": ("ostrandsum.md", "Peak memory of ostrandsum",
+                                  "120 FIFOs of 17 MB at -j40", "Peak RSS (MiB)", "{:.0f}"),
+    "ostrandsum.file_list_peak_mib": ("ostrandsum.md", "Peak memory of ostrandsum",
+                                      "a list of 30 cached files of 2 GiB", "Peak RSS (MiB)",
+                                      "{:.0f}"),
+    "ostrandsum.files_cpu_vs_j1": ("ostrandsum.md", "Goals",
+                                   "100,000 files: processor time of the default jobs ≤ 1.2 × `-j1`'s",
+                                   "This run", "{:.3g}"),
     "ostrandsum.files_vs_xxhsum": ("ostrandsum.md", "100,000 files of 1 to 4 KiB",
                                   "`ostrandsum -a 64`", "× xxhsum -H64", "{:.3g}"),
+    "ostrandsum.pipe_5gib_peak_mib": ("ostrandsum.md", "Peak memory of ostrandsum",
+                                      "5 GiB through a pipe", "Peak RSS (MiB)", "{:.0f}"),
     "ostrandsum.pipe_vs_xxhsum": ("ostrandsum.md", "1 GiB through a pipe (from `cat` of a cached file)",
                                  "`ostrandsum -a 64`", "× xxhsum -H64", "{:.2g}"),
     "python.call_16_bytes_ns": ("python.md", "Per call, short inputs (ns)",
@@ -45,39 +137,113 @@ FIGURES = {
 }
 
 MARKER = re.compile(r"<!-- figure (\S+) -->(.*?)<!-- /figure -->")
+# One number, perhaps bold, perhaps followed by "×": "1.73×", "**1.20×**", "26.8", "354,797".
+CELL_NUMBER = re.compile(r"\*{0,2}(-?[0-9,]*\.?[0-9]+) ?×?\*{0,2}")
+# A ratio in prose, "1.7 times" or "0.75 ×", not part of a longer number or a name.
+RATIO_TEXT = re.compile(r"(?<![\w.,])[0-9]+(?:\.[0-9]+)?\s*(?:times\b|×)")
+# The date of an older report that a clause quotes from.
+REPORT_DATE = re.compile(r"\b[0-9]{4}-[0-9]{2}-[0-9]{2}\b")
 
 
-def table_cell(report_text, section, row, column):
-    """The cell of the first table under the heading `section`; raises KeyError."""
+def section_tables(report_text, section):
+    """The tables under the heading `section`, up to the next heading, each a
+    list of rows of cells (its header first, without the |---| line)."""
     lines = report_text.split("\n")
     try:
         start = next(i for i, line in enumerate(lines)
-                     if line.lstrip("#").strip() == section and line.startswith("#"))
+                     if line.startswith("#") and line.lstrip("#").strip() == section)
     except StopIteration:
         raise KeyError(f"no section '{section}'") from None
-    header = None
+    tables, table = [], None
     for line in lines[start + 1:]:
         if line.startswith("#"):
             break
         if not line.startswith("|"):
-            if header:
-                break
+            table = None
             continue
         cells = [c.strip() for c in line.strip().strip("|").split("|")]
-        if header is None:
-            header = cells
-        elif cells[0] == row:
-            if column not in header:
-                raise KeyError(f"no column '{column}' under '{section}'")
-            return cells[header.index(column)]
-    raise KeyError(f"no row {row} under '{section}'")
+        if table is None:
+            table = [cells]
+            tables.append(table)
+        elif not all(set(c) <= set("-:") for c in cells):
+            table.append(cells)
+    return tables
+
+
+def column_index(header, column):
+    """The place of `column` (a heading, or (heading, N)) in `header`; None if absent."""
+    heading, nth = column if isinstance(column, tuple) else (column, None)
+    places = [i for i, cell in enumerate(header) if cell == heading]
+    if not places:
+        return None
+    if nth is None:
+        if len(places) > 1:
+            raise KeyError(f"the table has {len(places)} columns '{heading}': name one as "
+                           f"('{heading}', N)")
+        return places[0]
+    if not 1 <= nth <= len(places):
+        raise KeyError(f"the table has no column {nth} called '{heading}'")
+    return places[nth - 1]
+
+
+def cell_number(cell):
+    match = CELL_NUMBER.fullmatch(cell)
+    if not match:
+        raise ValueError(f"the cell '{cell}' is not one number")
+    return float(match.group(1).replace(",", ""))
 
 
 def figure(name, reports):
+    """The figure `name` as its report gives it, formatted; raises KeyError,
+    OSError, ValueError or ArithmeticError."""
     report, section, row, column, form = FIGURES[name]
     with open(os.path.join(reports, report), encoding="utf-8") as f:
-        cell = table_cell(f.read(), section, row, column)
-    return form.format(float(cell.replace(",", "")))
+        text = f.read()
+    for table in section_tables(text, section):
+        col = column_index(table[0], column)
+        if col is not None:
+            break
+    else:
+        raise KeyError(f"no table under '{section}' has the column {column}")
+    values = {cells[0]: cells[col] for cells in table[1:] if len(cells) > col}
+    firsts = [cells[0] for cells in table[1:]]
+
+    def value(row_name):
+        if row_name not in values:
+            raise KeyError(f"no row '{row_name}' under '{section}' with the column {column}")
+        return cell_number(values[row_name])
+
+    if isinstance(row, Ratio):
+        return form.format(value(row.over) / value(row.under))
+    if isinstance(row, Rows):
+        value(row.first), value(row.last)
+        chosen = firsts[firsts.index(row.first):firsts.index(row.last) + 1]
+        if not chosen:
+            raise KeyError(f"row '{row.last}' comes before '{row.first}' under '{section}'")
+        numbers = [value(r) for r in chosen]
+        if row.inverse:
+            numbers = [1 / n for n in numbers]
+        return form.format(min=min(numbers), max=max(numbers))
+    return form.format(value(row))
+
+
+def typed_ratios(text):
+    """The ratios typed by hand in the paragraphs of `text` that quote figures
+    through markers, as (line, ratio), but for those whose clause names the
+    date of the older report it quotes."""
+    found = []
+    offset = 0
+    for paragraph in re.split(r"(\n[ \t]*\n)", text):
+        if MARKER.search(paragraph):
+            bare = MARKER.sub("FIGURE", paragraph)
+            first_line = text.count("\n", 0, offset) + 1
+            for m in RATIO_TEXT.finditer(bare):
+                clause = re.split(r"[.;]\s|[()]", bare[:m.start()])[-1]
+                if not REPORT_DATE.search(clause):
+                    found.append((first_line + bare.count("\n", 0, m.start()),
+                                  " ".join(m.group(0).split())))
+        offset += len(paragraph)
+    return found
 
 
 def main():
@@ -102,14 +268,20 @@ def main():
                 return m.group(0)
             try:
                 value = figure(name, args.reports)
-            except (KeyError, OSError, ValueError) as fault:
+            except (KeyError, OSError, ValueError, ArithmeticError) as fault:
                 faults.append(f"{path}: figure '{name}': {fault}")
                 return m.group(0)
             if value != m.group(2) and not args.write:
-                faults.append(f"{path}: figure '{name}' reads {m.group(2)}, its report says {value}")
+                faults.append(f"{path}: figure '{name}' reads {m.group(2)}, its report says {value}"
+                              " (--write writes it)")
             return f"<!-- figure {name} -->{value}<!-- /figure -->"
 
         written = MARKER.sub(replace, text)
+        if not args.write:
+            for line, ratio in typed_ratios(text):
+                faults.append(f"{path}:{line}: '{ratio}' is typed by hand beside figures from the"
+                              " reports: give it a figure of FIGURES, or name the date of the"
+                              " older report it quotes in its clause")
         if args.write and written != text:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(written)
