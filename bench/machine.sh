@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # What the benchmark scripts ask of the machine, sourced by scripts/bench.sh
-# and bench/batch/run.sh.
+# and, through bench/preamble.sh, by every suite's run.sh; bench/machine.py
+# asks it the same for the Python scripts.
 
 # The processor that was idlest over the last second.
 idlest_cpu() {
@@ -34,4 +35,20 @@ cpu_generation() {
         ;;
     AuthenticAMD:26) echo "Zen 5" ;;
     esac
+}
+
+# The processor as the reports name it: its model name, with its family and
+# model numbers and the generation they say, since under KVM the name may be
+# only "AMD EPYC": "AMD EPYC (family 25 model 1: Zen 3)".
+cpu_model() {
+    local name family model generation
+    name=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+    family=$(sed -n 's/^cpu family[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+    model=$(sed -n 's/^model[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+    if [ -z "$family" ] || [ -z "$model" ]; then
+        echo "${name:-$(uname -m)}"
+        return
+    fi
+    generation=$(cpu_generation)
+    echo "${name:-unknown} (family $family model $model${generation:+: $generation})"
 }

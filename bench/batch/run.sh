@@ -14,25 +14,11 @@ build=${1:-build/release}
 report=${2:-docs/benchmarks/batch.md}
 rounds=${BENCH_ROUNDS:-15}
 sweep_rounds=${SWEEP_ROUNDS:-5}
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake --preset release
-fi
-cmake --build "$build" --target ostrand-batch-bench ostrand_python -j 4
-python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")
-python=${python:-/usr/bin/python3}
+source bench/preamble.sh
+build_targets "$build" ostrand-batch-bench ostrand_python
 work=$build/batch-bench
 report_dir=$(dirname "$report")
 mkdir -p "$work" "$report_dir"
-
-source bench/machine.sh
-cpu_name() {
-    local name family model generation
-    name=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
-    family=$(sed -n 's/^cpu family[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
-    model=$(sed -n 's/^model[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
-    generation=$(cpu_generation)
-    echo "$name (family $family model $model${generation:+: $generation})"
-}
 
 cpu=$(idlest_cpu)
 load=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -48,7 +34,7 @@ PYTHONPATH="$build/python/package" "$python" bench/batch/dask_scaling.py \
 {
     echo "# Batch hashing"
     echo
-    echo "Measured by \`bench/batch/run.sh\` on $(cpu_name), $(nproc) processors,"
+    echo "Measured by \`bench/batch/run.sh\` on $(cpu_model), $(nproc) processors,"
     echo "$(date -u +%Y-%m-%d), $(g++ --version | head -n 1); load average before the"
     echo "run $load. The C figures come from one processor"
     echo "(number $cpu) of a machine that other work shares: nanoseconds per key,"

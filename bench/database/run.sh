@@ -6,14 +6,10 @@
 #   bench/database/run.sh [BUILD_DIR [REPORT]]   (default build/release, docs/benchmarks/database.md)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-. bench/machine.sh
+source bench/preamble.sh
 build=${1:-build/release}
 report=${2:-docs/benchmarks/database.md}
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake --preset release
-fi
-cmake --build "$build" --target ostrand_postgresql ostrand_sqlite -j 4
-python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")
+build_targets "$build" ostrand_postgresql ostrand_sqlite
 mkdir -p "$(dirname "$report")"
-PYTHONDONTWRITEBYTECODE=1 "${python:-/usr/bin/python3}" bench/database/measure.py \
+PYTHONDONTWRITEBYTECODE=1 "$python" bench/database/measure.py \
     --build "$build" --out "$report" --core "$(idlest_cpu)"

@@ -17,17 +17,12 @@ rounds=${1:-41}
 page_runs=${2:-5}
 out=build/bench/js
 mkdir -p "$out"
-cmake --preset release >/dev/null
-cmake --build --preset release -j 5 --target ostrand_js_page ostrand-js-native ostrandsum >/dev/null
+source bench/preamble.sh
+build_targets build/release ostrand_js_page ostrand-js-native ostrandsum
 js/browser-tests/install.sh "$out/peers" bench/js
 js/browser-tests/install.sh build/release/js/browser-tests
 
-. bench/machine.sh
-model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
-family=$(sed -n 's/^cpu family[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
-model_number=$(sed -n 's/^model[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
-generation=$(cpu_generation)
-cpu="$model (family $family model $model_number${generation:+: $generation}), $(nproc) logical CPUs"
+cpu="$(cpu_model), $(nproc) logical CPUs"
 load_before=$(cut -d' ' -f1 /proc/loadavg)
 echo "CPU: $cpu; Node $(node --version)"
 

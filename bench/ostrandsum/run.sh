@@ -16,11 +16,11 @@ cd "$(dirname "$0")/../.."
 runs=${1:-5}
 reports=${BENCH_OUT:-docs/benchmarks}
 mkdir -p "$reports"
-cmake --preset release >/dev/null
-cmake --build --preset release -j 4 --target ostrandsum ostrandsum-in-memory >/dev/null
+source bench/preamble.sh
+build_targets build/release ostrandsum ostrandsum-in-memory
 scratch=$(mktemp -d "${OSTRANDSUM_BENCH_DIR:-${TMPDIR:-/tmp}}/ostrandsum-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-python3 bench/ostrandsum/measure.py --program build/release/bin/ostrandsum \
+"$python" bench/ostrandsum/measure.py --program build/release/bin/ostrandsum \
     --in-memory build/release/bin/ostrandsum-in-memory \
     --scratch "$scratch" --runs "$runs" --report "$reports/ostrandsum.md" \
     --plot-data "$scratch/plot"

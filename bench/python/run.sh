@@ -6,15 +6,12 @@
 #   bench/python/run.sh [BUILD_DIR [REPORT]]   (default build/release, docs/benchmarks/python.md)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/preamble.sh
 build=${1:-build/release}
 report=${2:-docs/benchmarks/python.md}
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake --preset release
-fi
-cmake --build "$build" --target ostrand_python Ostrand -j 4
-python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")
+build_targets "$build" ostrand_python Ostrand
 library=$(find "$build/bin" -maxdepth 1 -name 'libOstrand.so.*' | sort | head -n 1)
 mkdir -p "$(dirname "$report")"
-PYTHONPATH="$build/python/package" PYTHONDONTWRITEBYTECODE=1 "${python:-/usr/bin/python3}" \
+PYTHONPATH="$build/python/package" PYTHONDONTWRITEBYTECODE=1 "$python" \
     bench/python/python_bench.py --out "$report" \
     --ctypes-module python/ctypes-binding/ostrand.py ${library:+--library "$library"}
