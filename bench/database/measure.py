@@ -135,7 +135,8 @@ def main():
     report = f"""# Database benchmark
 
 One hash per row over a table of {ROWS:,} keys of 5 to 60 bytes ({float(average):.1f} on
-average), written by `bench/database/run.sh` (`bench/database/measure.py`).
+average), written by `bench/database/run.sh` (`bench/database/measure.py`) on
+{time.strftime("%Y-%m-%d", time.gmtime())}.
 
 - CPU: {cpu_model()}, one core (`taskset -c {args.core}`) for the server and for SQLite
 - {version.split(",")[0]}, table {size}, in shared buffers, no parallel workers, JIT off

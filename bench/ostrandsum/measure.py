@@ -274,7 +274,7 @@ def main():
     lines = [
         "# ostrandsum beside other file hashers",
         "",
-        "Made by `bench/ostrandsum/run.sh` "
+        f"Made by `bench/ostrandsum/run.sh` on {time.strftime('%Y-%m-%d', time.gmtime())} "
         f"({args.runs} runs per figure after one warm-up run; medians).",
         "",
         f"Machine: {cpu_model()}, {processors} logical processors, "
