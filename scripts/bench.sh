@@ -19,7 +19,8 @@
 #
 # --quick runs everything briefly, to check that the chain works; its figures
 # mean nothing.  BENCH_REPETITIONS, BENCH_BATCHES, BENCH_MIN_TIME (seconds per
-# benchmark and repetition) and BENCH_HARNESS_ROUNDS override the defaults.
+# benchmark and repetition) and BENCH_HARNESS_ROUNDS override the defaults, and
+# BENCH_JOBS the builds' parallel jobs (the processors, at most 8).
 #
 # A step is a function <step>_run, which measures and keeps its raw output in
 # $work/<step>/, and a function <step>_report, called once every step has run,
@@ -50,7 +51,7 @@ while [ $# -gt 0 ]; do
         shift 2
         ;;
     -h | --help)
-        sed -n '3,22p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '3,23p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     *)
@@ -83,8 +84,8 @@ else
 fi
 [ "$batches" -gt "$repetitions" ] && batches=$repetitions
 
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
+jobs=${BENCH_JOBS:-$(nproc)}
+[ -z "${BENCH_JOBS:-}" ] && [ "$jobs" -gt 8 ] && jobs=8
 build=build/bench
 windows_build=build/bench-windows
 windows64_build=build/bench-windows-x86_64
