@@ -27,10 +27,12 @@ them from the left.  A cell holds one number, perhaps bold and followed by
 
 bench/run.sh writes the marked figures anew once its suites have run
 (--write); the test bench.doc_figures (--check) fails when a marked figure is
-not what its report says, or a marker names no figure, or a paragraph that
-quotes figures through markers also has a ratio ("1.7 times", "0.8×") typed
-by hand, unless the clause it stands in names the date of the older report it
-quotes ("on the Zen 5 machine of 2026-12-24, ... 1.6 times").
+not what its report says, or a marker names no figure, or a marker begins a
+line (where Markdown takes it for the start of a block of HTML, which ends
+the paragraph there and shows the rest of the line as raw text), or a
+paragraph that quotes figures through markers also has a ratio ("1.7 times",
+"0.8×") typed by hand, unless the clause it stands in names the date of the
+older report it quotes ("on the Zen 5 machine of 2026-12-24, ... 1.6 times").
 
 Usage:
     doc_figures.py [--reports DIR] [--check | --write] [FILE...]
@@ -278,6 +280,10 @@ def main():
 
         written = MARKER.sub(replace, text)
         if not args.write:
+            for number, line in enumerate(text.split("\n"), 1):
+                if MARKER.match(line.lstrip()):
+                    faults.append(f"{path}:{number}: a marker begins the line, which ends the"
+                                  " paragraph before it: begin the line with a word")
             for line, ratio in typed_ratios(text):
                 faults.append(f"{path}:{line}: '{ratio}' is typed by hand beside figures from the"
                               " reports: give it a figure of FIGURES, or name the date of the"

@@ -128,9 +128,12 @@ class CommandLine(unittest.TestCase):
                 self.assertIn("-->0.25<!--", f.read())
             self.assertEqual(subprocess.run(tool + ["--check", page]).returncode, 0)
             with open(page, "a", encoding="utf-8") as f:
-                f.write("\nSee <!-- figure database.nosuch -->1<!-- /figure -->.\n")
+                f.write("\nSee <!-- figure database.nosuch -->1<!-- /figure -->.\n"
+                        "\nIt takes\n  <!-- figure database.vs_md5 -->0.25<!-- /figure --> times.\n")
             check = subprocess.run(tool + ["--check", page], capture_output=True, text=True)
             self.assertIn("no figure is called 'database.nosuch'", check.stderr)
+            self.assertIn("page.md:6: a marker begins the line", check.stderr)
+            self.assertEqual(check.stderr.count("\n"), 2, check.stderr)
 
 
 if __name__ == "__main__":
