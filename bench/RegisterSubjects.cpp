@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "RegisterSubjects.hpp"
 
-#include "Backends.hpp"
 #include "HashSubjects.hpp"
 #include "InputBytes.hpp"
 #include "InputLengths.hpp"
 #include "MeasureLoops.hpp"
+#include "ThreeBackends.hpp"
 #include "XxhashVectorPeers.hpp"
 
 #include <benchmark/benchmark.h>

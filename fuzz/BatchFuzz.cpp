@@ -11,8 +11,8 @@
 //              seeds, 0 to 80.
 #include "BatchFuzz.hpp"
 
-#include "Backends.hpp"
 #include "BatchPaths.hpp"
+#include "ThreeBackends.hpp"
 
 #include <cinttypes>
 #include <cstdint>

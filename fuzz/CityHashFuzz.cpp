@@ -9,10 +9,10 @@
 // misalignment with its end flush against the allocation's end.  A
 // disagreement aborts with the case spelled out; an out-of-bounds read is the
 // sanitizer's report.
-#include "Backends.hpp"
 #include "BatchFuzz.hpp"
 #include "FlushPlacement.hpp"
 #include "FuzzCase.hpp"
+#include "ThreeBackends.hpp"
 
 #include <cinttypes>
 #include <cstdio>

@@ -5,8 +5,8 @@
 //
 // Prints one tab-separated line per figure:
 //   mode  function  implementation  length  ns_per_call  bytes_per_second
-#include "Backends.hpp"
 #include "HashSubjects.hpp"
+#include "ThreeBackends.hpp"
 #include "XxhashPeers.hpp"
 
 #include <windows.h>

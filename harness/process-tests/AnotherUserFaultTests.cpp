@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -244,6 +245,69 @@ protected:
     }
 };
 
+// Two users of their own, made for the test: the runner, who runs the
+// program, and the intruder, who swaps the runner's scratch folder for a
+// link while the run writes it.  Making users needs root, and a child forked
+// by the test can stall under a user-mode emulator: the cases are skipped
+// there.
+class RunnerAndIntruder : public AnotherUser {
+protected:
+    void SetUp() override {
+        AnotherUser::SetUp();
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "making the runner and the intruder as two users of their own needs "
+                            "root";
+        }
+        if (ProgramCommand().size() > 1) {
+            GTEST_SKIP() << "under a user-mode emulator a child forked by the test can stall "
+                            "before it runs; the native build runs this case";
+        }
+        runner_.emplace("run");
+        intruder_.emplace("int");
+        if (!runner_->Made() || !intruder_->Made()) {
+            GTEST_SKIP() << "useradd could not make the two users: " << runner_->WhyNotMade()
+                         << intruder_->WhyNotMade();
+        }
+    }
+
+    void TearDown() override {
+        intruder_.reset();
+        runner_.reset();
+        AnotherUser::TearDown();
+    }
+
+    struct SwappedRun {
+        ChildResult run;
+        // What the intruder did: "swapped NAME", or nothing.
+        std::string swapped;
+    };
+
+    // Runs the program as the runner in `folder`, while the intruder watches
+    // `watched` and swaps the runner's scratch folder there for a link to
+    // `target` once it holds 8 files; nothing when the intruder cannot watch.
+    std::optional<SwappedRun> RunWhileTheIntruderSwaps(const fs::path& folder,
+                                                       const fs::path& watched,
+                                                       const fs::path& target) {
+        ScratchSwapper swapper(*intruder_, watched, target, 8);
+        if (!swapper.Watching()) {
+            ADD_FAILURE() << "the intruder cannot watch " << watched;
+            return std::nullopt;
+        }
+        ChildOptions options = Options();
+        options.command = runner_->AsThisUser();
+        options.command.insert(options.command.end(), ProgramCommand().begin(),
+                               ProgramCommand().end());
+        options.workingFolder = folder;
+        options.deadline = std::chrono::seconds(60);
+        SwappedRun result{RunChild(options), ""};
+        result.swapped = swapper.Report();
+        return result;
+    }
+
+    std::optional<TestUser> runner_;
+    std::optional<TestUser> intruder_;
+};
+
 // Fault: another user owns a writable data folder where the runner starts
 // (as one made in /tmp by someone else), and swaps the runner's scratch
 // folder for a link to the runner's own data folder elsewhere once a few
@@ -251,20 +315,9 @@ protected:
 // runner's own files through the link.  Now it never writes into that
 // folder: the blocks are timed unsaved, one line says why, and everything of
 // the runner's stays.
-TEST_F(AnotherUser, SwappingTheScratchFolderForALinkRemovesNothingOfTheRunners) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "making the runner and the intruder as two users of their own needs root";
-    }
-    if (ProgramCommand().size() > 1) {
-        GTEST_SKIP() << "under a user-mode emulator a child forked by the test can stall before it "
-                        "runs; the native build runs this case";
-    }
-    const TestUser runner("run");
-    const TestUser intruder("int");
-    if (!runner.Made() || !intruder.Made()) {
-        GTEST_SKIP() << "useradd could not make the two users: " << runner.WhyNotMade()
-                     << intruder.WhyNotMade();
-    }
+TEST_F(RunnerAndIntruder, SwappingTheScratchFolderForALinkRemovesNothingOfTheRunners) {
+    const TestUser& runner = *runner_;
+    const TestUser& intruder = *intruder_;
     const fs::path home = work_ / "home";
     const fs::path own = home / "bench" / kDataFolder;
     PutOwnSet(own);
@@ -284,20 +337,14 @@ TEST_F(AnotherUser, SwappingTheScratchFolderForALinkRemovesNothingOfTheRunners) 
     const FolderSnapshot ownBefore = SnapshotOf(own);
     ASSERT_EQ(ownBefore.size(), static_cast<std::size_t>(kGeneratedBlocks));
 
-    ScratchSwapper swapper(intruder, shared / kDataFolder, own, 8);
-    ASSERT_TRUE(swapper.Watching());
-    ChildOptions options = Options();
-    options.command = runner.AsThisUser();
-    options.command.insert(options.command.end(), ProgramCommand().begin(), ProgramCommand().end());
-    options.workingFolder = shared;
-    options.deadline = std::chrono::seconds(60);
-    const ChildResult run = RunChild(options);
-    const std::string swapped = swapper.Report();
-    RecordProperty("intruder", swapped.empty() ? "found no scratch folder" : swapped);
+    const std::optional<SwappedRun> swap =
+        RunWhileTheIntruderSwaps(shared, shared / kDataFolder, own);
+    ASSERT_TRUE(swap.has_value());
+    RecordProperty("intruder", swap->swapped.empty() ? "found no scratch folder" : swap->swapped);
 
-    ExpectEndedNormally(run);
-    ExpectReport(run, NotSavedReport(kNotSavedForWriters), 0);
-    EXPECT_EQ(SnapshotOf(own), ownBefore) << "the intruder said: " << swapped;
+    ExpectEndedNormally(swap->run);
+    ExpectReport(swap->run, NotSavedReport(kNotSavedForWriters), 0);
+    EXPECT_EQ(SnapshotOf(own), ownBefore) << "the intruder said: " << swap->swapped;
     EXPECT_EQ(SnapshotOf(shared / kDataFolder), FolderSnapshot{});
 }
 
@@ -307,20 +354,9 @@ TEST_F(AnotherUser, SwappingTheScratchFolderForALinkRemovesNothingOfTheRunners) 
 // other user swapped the scratch folder for a link, and the run renamed that
 // link to the data folder and ended well.  Now the list is read: nothing is
 // made there, one line says why, and the runner's own set elsewhere stays.
-TEST_F(AnotherUser, FolderSharedThroughAnAccessListIsNotWrittenInto) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "making the runner and the intruder as two users of their own needs root";
-    }
-    if (ProgramCommand().size() > 1) {
-        GTEST_SKIP() << "under a user-mode emulator a child forked by the test can stall before it "
-                        "runs; the native build runs this case";
-    }
-    const TestUser runner("run");
-    const TestUser intruder("int");
-    if (!runner.Made() || !intruder.Made()) {
-        GTEST_SKIP() << "useradd could not make the two users: " << runner.WhyNotMade()
-                     << intruder.WhyNotMade();
-    }
+TEST_F(RunnerAndIntruder, FolderSharedThroughAnAccessListIsNotWrittenInto) {
+    const TestUser& runner = *runner_;
+    const TestUser& intruder = *intruder_;
     const fs::path own = work_ / "home" / kDataFolder;
     PutOwnSet(own);
     for (const fs::path& path : {own.parent_path(), own}) {
@@ -338,22 +374,15 @@ TEST_F(AnotherUser, FolderSharedThroughAnAccessListIsNotWrittenInto) {
     }
     const FolderSnapshot ownBefore = SnapshotOf(own);
 
-    ScratchSwapper swapper(intruder, shared, own, 8);
-    ASSERT_TRUE(swapper.Watching());
-    ChildOptions options = Options();
-    options.command = runner.AsThisUser();
-    options.command.insert(options.command.end(), ProgramCommand().begin(), ProgramCommand().end());
-    options.workingFolder = shared;
-    options.deadline = std::chrono::seconds(60);
-    const ChildResult run = RunChild(options);
-    const std::string swapped = swapper.Report();
+    const std::optional<SwappedRun> swap = RunWhileTheIntruderSwaps(shared, shared, own);
+    ASSERT_TRUE(swap.has_value());
 
-    ExpectEndedNormally(run);
-    ExpectReport(run,
+    ExpectEndedNormally(swap->run);
+    ExpectReport(swap->run,
                  NotSavedReport("The generated blocks are not saved: another user can write the "
                                 "folder \".\" that would hold the data folder"),
                  0);
-    EXPECT_EQ(swapped, "");
+    EXPECT_EQ(swap->swapped, "");
     EXPECT_EQ(SnapshotOf(own), ownBefore);
     EXPECT_EQ(SnapshotOf(shared), FolderSnapshot{});
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // CityHashUnitTestData.cpp - generated; do not edit.  The source is
-// docs/vectors/published_cells.inc, the generator
+// vectors/published_cells.inc, the generator
 // harness/reference/generator/GenerateReferenceTable.cpp, which rewrites this
 // file with `cmake --build <build> --target update-reference-table`; a test
 // checks that this file is what the generator writes.

@@ -4,7 +4,7 @@
 // functions of any back-end by name.
 #pragma once
 
-#include "Backends.hpp"
+#include "ThreeBackends.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@ import os
 import pathlib
 import random
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -24,24 +25,8 @@ import numpy
 import ostrand
 
 REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
-VECTOR_FILE = REPOSITORY / "docs" / "vectors" / "CityHashVectors.json"
-MASK64 = (1 << 64) - 1
-
-
-def generate_buffer(description, size):
-    """The first `size` bytes of the test buffer, from the vector file's description."""
-    parameters = description["parameters"]
-    a, b = parameters["a"], parameters["b"]
-    multiplier = int(parameters["multiplier"], 16)
-    xor_shift, byte_shift = parameters["xor_shift"], parameters["byte_shift"]
-    buffer = bytearray(size)
-    for i in range(size):
-        a = (a + b) & MASK64
-        b = (b + a) & MASK64
-        a = ((a ^ (a >> xor_shift)) * multiplier) & MASK64
-        b = ((b ^ (b >> xor_shift)) * multiplier + i) & MASK64
-        buffer[i] = (b >> byte_shift) & 0xFF
-    return bytes(buffer)
+sys.path.insert(0, str(REPOSITORY / "vectors"))
+from published_vectors import MASK64, VECTOR_FILE, generate_buffer  # noqa: E402
 
 
 def pair(halves):

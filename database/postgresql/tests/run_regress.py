@@ -15,7 +15,7 @@ import subprocess
 import sys
 
 from pgcluster import Cluster
-from vectors import published_rows
+from published_vectors import published_rows
 
 
 def write_vectors(vector_file, target):

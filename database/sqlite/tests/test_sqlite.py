@@ -16,8 +16,8 @@ import unittest
 
 import ostrand
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests"))
-from vectors import published_rows  # noqa: E402
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "vectors"))
+from published_vectors import published_rows  # noqa: E402
 
 EXTENSION = os.environ["OSTRAND_SQLITE_EXTENSION"]
 SHELL = os.environ.get("OSTRAND_SQLITE3", "")

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // generate-reference-table: the one generator of the reference vectors.  From
-// their source, the published results in docs/vectors/published_cells.inc
+// their source, the published results in vectors/published_cells.inc
 // (compiled in), it writes the reference table (CityHashUnitTestData.cpp) to
 // the file named by its first argument and, when a second one is given, the
 // same vectors as JSON (VectorFile.hpp) to that.
@@ -113,7 +113,7 @@ std::string RowSource(const TRow& values, int row) {
 constexpr const char* kHead =
     R"(// SPDX-License-Identifier: MIT
 // CityHashUnitTestData.cpp - generated; do not edit.  The source is
-// docs/vectors/published_cells.inc, the generator
+// vectors/published_cells.inc, the generator
 // harness/reference/generator/GenerateReferenceTable.cpp, which rewrites this
 // file with `cmake --build <build> --target update-reference-table`; a test
 // checks that this file is what the generator writes.

@@ -20,7 +20,7 @@ constexpr std::size_t kLastBytes = 4;
 
 constexpr const char* kHead = R"({
   "title": "CityHash 1.1 reference vectors",
-  "generated": "From docs/vectors/published_cells.inc by harness/reference/generator/GenerateReferenceTable.cpp; do not edit.",
+  "generated": "From vectors/published_cells.inc by harness/reference/generator/GenerateReferenceTable.cpp; do not edit.",
   "description": "Each row gives the results of the six functions for the `length` bytes of the test buffer that start at `offset`, with the row's seeds.",
   "values": "Hexadecimal strings: 64-bit values with 16 digits, 32-bit values with 8. A 128-bit value, result or seed, is [low, high], its two 64-bit halves.",
   "buffer": {

@@ -10,7 +10,7 @@
 //   CityHash64WithSeeds(seed0, seed1) CityHash128 (low high)
 //   CityHash128WithSeed({seed0, seed1}) (low high)
 // all in hex without prefix.  Malformed input ends the program with exit code 2.
-#include "Backends.hpp"
+#include "ThreeBackends.hpp"
 
 #include <charconv>
 #include <cinttypes>

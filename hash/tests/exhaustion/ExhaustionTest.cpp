@@ -8,7 +8,7 @@
 // The input is an anonymous mapping that reserves no memory: untouched pages
 // read as zeros from one shared page, so only the few patterned pages cost
 // memory.  Where the address space cannot be had, the cases skip.
-#include "Backends.hpp"
+#include "ThreeBackends.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // PublishedCalls.hpp - what the ABI tests of the two Windows builds share: the
 // six exports with their ordinals, the published results for each (those of
-// docs/vectors/published_cells.inc), the caller's input and result area, and
+// vectors/published_cells.inc), the caller's input and result area, and
 // the library under test.
 //
 // The tests take the library from --library=FILE (default Ostrand.dll) and

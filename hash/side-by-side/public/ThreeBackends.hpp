@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Backends.hpp - the three back-ends of the module interface side by side in
-// one process: the inline and the modular back-end compiled under prefixed
-// names, and the shared library Ostrand under the real names.  Used by the
-// agreement tests, the fuzzer and the benchmarks.
+// ThreeBackends.hpp - the three back-ends of the module interface side by
+// side in one process: the inline and the modular back-end compiled under
+// prefixed names, and the shared library Ostrand under the real names, each
+// as a table of its six functions.  The face of the hash core that the
+// agreement tests, the fuzzer and the benchmarks compare the back-ends
+// through (not installed).
 #pragma once
 
 #include "CityHash.h"

@@ -1,21 +1,22 @@
 # SPDX-License-Identifier: MIT
-"""The published vectors of docs/vectors/CityHashVectors.json as Python values.
+"""The published vectors of docs/vectors/CityHashVectors.json as Python values,
+for the tests written in Python (the Python package's, the databases').
 
 Each row's input is its slice of the test buffer, which the file describes
-and `test_buffer` makes; the results and seeds are the integers of the file's
-hexadecimal strings, a 128-bit one as (low, high).
+and `generate_buffer` makes; the results and seeds are the integers of the
+file's hexadecimal strings, a 128-bit one as (low, high).
 """
 
 import json
 import pathlib
 
 MASK64 = (1 << 64) - 1
-REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
+REPOSITORY = pathlib.Path(__file__).resolve().parents[1]
 VECTOR_FILE = REPOSITORY / "docs" / "vectors" / "CityHashVectors.json"
 
 
-def test_buffer(description, size):
-    """The first `size` bytes of the vectors' test buffer."""
+def generate_buffer(description, size):
+    """The first `size` bytes of the test buffer, from the vector file's description."""
     parameters = description["parameters"]
     a, b = parameters["a"], parameters["b"]
     multiplier = int(parameters["multiplier"], 16)
@@ -38,7 +39,7 @@ def published_rows(vector_file=VECTOR_FILE):
     """Each row as a dict: "input" (bytes), "seeds" and the six results by function name."""
     vectors = json.loads(pathlib.Path(vector_file).read_text())
     rows = vectors["rows"]
-    buffer = test_buffer(vectors["buffer"], max(r["offset"] + r["length"] for r in rows))
+    buffer = generate_buffer(vectors["buffer"], max(r["offset"] + r["length"] for r in rows))
     result = []
     for r in rows:
         row = {name: _number(value) for name, value in r.items() if name.startswith("CityHash")}

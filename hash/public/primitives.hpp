@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // primitives.hpp - what the three arrangements of the hash core share: the
-// constants that are operands and the one-line primitives.
+// constants that are operands and the one-line primitives.  A public face of
+// the core (not installed), since the third arrangement, the shared library
+// Ostrand, is built outside hash/ and compiles them in like the other two.
 //
 // Everything here is force-inlined, so no routine of these names survives in
 // any back-end; which composite steps become routines of their own is each

@@ -2,8 +2,9 @@
 // ReferenceInputs.hpp - what the reference test hashes: the contents of the
 // test buffer, the slice of each table row, and the seeds.
 //
-// The reference test and the generator of its table both take their inputs
-// from here, so the table can only describe the slices that the test checks.
+// The reference test, the generator of its table and the hash core's tests
+// all take their inputs from here, so the table can only describe the slices
+// that the tests check.
 #pragma once
 
 #include "CityHash.h"
