@@ -11,6 +11,11 @@
 
 namespace ostrand::batch {
 
+// Below this many keys in any shape but rows of one width, every path hashes
+// them in order through the single-key function: sorting them by path costs
+// more than it saves.
+inline constexpr std::size_t kFewKeys = 256;
+
 // The scalar path's entry points, which the vector paths take where vectors
 // do not pay: the 32- and 128-bit functions, and 64-bit keys hashed in order.
 void ScalarHash32(const KeySet& keys, std::uint32_t* out);
