@@ -22,6 +22,10 @@ void ScalarHash32(const KeySet& keys, std::uint32_t* out);
 void ScalarHash64(const KeySet& keys, std::uint64_t* out);
 void ScalarHash64WithSeed(const KeySet& keys, std::uint64_t seed, std::uint64_t* out);
 void ScalarHash128(const KeySet& keys, Uint128* out);
+// The first keys of keys that take the first key's path of CityHash64
+// (seeded or not), hashed in order by the scalar path's kernel; their number.
+std::size_t ScalarWhileOnePath64(const KeySet& keys, bool seeded, std::uint64_t seed,
+                                 std::uint64_t* out);
 const Table* Avx2Table();   // null unless built
 const Table* Avx512Table(); // null unless built
 

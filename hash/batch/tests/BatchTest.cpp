@@ -230,9 +230,11 @@ TEST_P(BatchPaths, LongRunsOfOnePathBehindAnotherKey) {
                 const std::size_t len = i % stride == 0 ? (length == 5 ? 40 : 5) : length;
                 store.Add(RandomBytes(random, len), random() % 8);
             }
-            ExpectAllShapes(table(), store, store.size(),
-                            "length " + std::to_string(length) + ", stride " +
-                                std::to_string(stride));
+            for (const std::size_t count : {std::size_t{2}, std::size_t{200}, store.size()}) {
+                ExpectAllShapes(table(), store, count,
+                                "length " + std::to_string(length) + ", stride " +
+                                    std::to_string(stride) + ", count " + std::to_string(count));
+            }
         }
     }
 }
