@@ -15,12 +15,13 @@ import sys
 LOOP = "loop"
 NOISE = (
     "Where the batch function runs the loop of single calls in order (every",
-    "32- and 128-bit cell, every scalar cell but fixed rows, keys of one path",
-    "on AVX2, fewer than 256 keys), it makes the same calls as the loop, and its",
-    "ratios there scatter around 1.0 by the noise of this shared machine (see",
-    "its load average above): a cell far below 1.0 in one sweep measures about",
-    "1.0 when timed again alone. At 1 and 10 keys the call's fixed cost shows:",
-    "one key is the single-key function's case.",
+    "32- and 128-bit cell, fewer than 256 keys but the first run of one path,",
+    "keys above 64 B), it makes the same calls as the loop, and its ratios",
+    "there scatter around 1.0 by the noise of this shared machine (see its",
+    "load average above) and by where the benchmark's own loop falls in its",
+    "code: a cell below 1.0 in one sweep may measure 1.0 when timed again",
+    "alone. At 1 and 10 keys the call's fixed cost shows: one key is the",
+    "single-key function's case.",
 )
 XXH3 = "XXH3 loop"
 PATHS = ("scalar", "avx2", "avx512")
@@ -78,6 +79,13 @@ def plot(cells, paths, png, work):
     subprocess.run(["gnuplot"], input="\n".join(script) + "\n", text=True, check=True)
 
 
+def speeds(row, paths, form):
+    """Each path's figures of a row, by form (b: its ns, loop and xxh3: its
+    speed over those loops), joined as table cells."""
+    return " | ".join(form.format(b=row[f"batch {p}"], loop=row[LOOP] / row[f"batch {p}"],
+                                  xxh3=row[XXH3] / row[f"batch {p}"]) for p in paths)
+
+
 def ratio(row, path):
     batch = row.get(f"batch {path}")
     return row[LOOP] / batch if batch else None
@@ -112,11 +120,33 @@ def main():
             row = cells.get(("CityHash64", shape, layout, "1-64 B", count))
             if row is None:
                 continue
-            figures = []
-            for p in paths:
-                b = row[f"batch {p}"]
-                figures.append(f"{b:.2f} ({row[LOOP] / b:.2f}×, {row[XXH3] / b:.2f}×)")
-            print(f"| {shape} | {layout} | {count:,} | {row[LOOP]:.2f} | {row[XXH3]:.2f} | " + " | ".join(figures) + " |")
+            figures = speeds(row, paths, "{b:.2f} ({loop:.2f}×, {xxh3:.2f}×)")
+            print(f"| {shape} | {layout} | {count:,} | {row[LOOP]:.2f} | {row[XXH3]:.2f} | {figures} |")
+    print()
+
+    # Rows that the documentation quotes (bench/report/doc_figures.py):
+    # their first cells must stay as they are.
+    quoted = [
+        ("CityHash64, 1 to 64 B, 65,536 keys", ("CityHash64", "pointers", "contiguous", "1-64 B", 65536)),
+        ("CityHash64, 1 to 64 B, 1,048,576 keys", ("CityHash64", "pointers", "contiguous", "1-64 B", 1048576)),
+        ("CityHash64, 1 to 64 B, 8,388,608 keys", ("CityHash64", "pointers", "contiguous", "1-64 B", 8388608)),
+        ("CityHash64, 1 to 64 B, one per 64 B, 8,388,608 keys",
+         ("CityHash64", "pointers", "one per 64 B", "1-64 B", 8388608)),
+        ("CityHash64, 8 B rows, 65,536 keys", ("CityHash64", "fixed", "contiguous", "8 B", 65536)),
+        ("CityHash64, 8 B by pointer, 65,536 keys", ("CityHash64", "pointers", "contiguous", "8 B", 65536)),
+    ]
+    print("### Speed over the loop, in short")
+    print()
+    print("CityHash64 through pointers and lengths unless said otherwise, keys")
+    print("contiguous unless said otherwise; the batch function's speed as a multiple")
+    print("of the loop of single calls' and of the XXH3 loop's:")
+    print()
+    print("| case | loop ns | " + " | ".join(f"{p} × loop | {p} × XXH3 loop" for p in paths) + " |")
+    print("|---|---|" + "---|---|" * len(paths))
+    for name, key in quoted:
+        row = cells.get(key)
+        if row is not None:
+            print(f"| {name} | {row[LOOP]:.2f} | {speeds(row, paths, '{loop:.2f} | {xxh3:.2f}')} |")
     print()
 
     print("### Batch against the loop of single calls, every cell")

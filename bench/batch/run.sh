@@ -4,7 +4,8 @@
 # against loops of single calls and of XXH3 (ostrand-batch-bench, pinned to
 # the idlest processor, with its plot), the Python batch functions against
 # Python loops, and Dask's scaling over 1, 2 and 4 worker processes.  Writes
-# docs/benchmarks/batch.md and batch-sweep.png beside it.
+# docs/benchmarks/batch.md and batch-sweep.png beside it, then the batch
+# figures that README.md and docs/*.md quote.
 #   bench/batch/run.sh [BUILD_DIR [REPORT]]   (default build/release, docs/benchmarks/batch.md)
 # SWEEP_ROUNDS (default 5; 3 at a million keys and more), BENCH_ROUNDS (15,
 # the Python rounds), DASK_PARTITIONS (32) and DASK_KEYS (1000000) set the sizes.
@@ -64,3 +65,8 @@ PYTHONPATH="$build/python/package" "$python" bench/batch/dask_scaling.py \
     cat "$work/dask.md"
 } >"$report"
 echo "batch bench: wrote $report"
+# The batch figures that the pages quote, from the report just written (only
+# where it is the one they are read from).
+if [ "$report" = docs/benchmarks/batch.md ]; then
+    "$python" bench/report/doc_figures.py --write
+fi

@@ -64,6 +64,22 @@ _SUMMARY_VS_XXH64 = "256 KiB × `XXH64`"
 
 # name: (report, section heading, row, column heading, format)
 FIGURES = {
+    "batch.avx2_mixed": ("batch.md", "Speed over the loop, in short",
+                         "CityHash64, 1 to 64 B, 65,536 keys", "avx2 × loop", "{:.2g}"),
+    "batch.avx2_mixed_8m": ("batch.md", "Speed over the loop, in short",
+                            "CityHash64, 1 to 64 B, 8,388,608 keys", "avx2 × loop", "{:.2g}"),
+    "batch.avx2_mixed_vs_xxh3": ("batch.md", "Speed over the loop, in short",
+                                 "CityHash64, 1 to 64 B, 65,536 keys", "avx2 × XXH3 loop", "{:.2g}"),
+    "batch.avx2_rows8": ("batch.md", "Speed over the loop, in short",
+                         "CityHash64, 8 B rows, 65,536 keys", "avx2 × loop", "{:.2g}"),
+    "batch.scalar_mixed": ("batch.md", "Speed over the loop, in short",
+                           "CityHash64, 1 to 64 B, 65,536 keys", "scalar × loop", "{:.2g}"),
+    "batch.scalar_mixed_8m": ("batch.md", "Speed over the loop, in short",
+                              "CityHash64, 1 to 64 B, 8,388,608 keys", "scalar × loop", "{:.2g}"),
+    "batch.scalar_one_length": ("batch.md", "Speed over the loop, in short",
+                                "CityHash64, 8 B by pointer, 65,536 keys", "scalar × loop", "{:.2g}"),
+    "batch.scalar_rows8": ("batch.md", "Speed over the loop, in short",
+                           "CityHash64, 8 B rows, 65,536 keys", "scalar × loop", "{:.2g}"),
     "core.city128_bulk_vs_xxh64": ("report.md", "Summary",
                                    "inline `CityHash128`, 256 KiB throughput, × `XXH64`",
                                    "measured", "{:.2g}"),

@@ -139,9 +139,19 @@ const Table& Current() {
 
 namespace {
 
-using ostrand::batch::Current;
 using ostrand::batch::KeySet;
 using ostrand::batch::Shape;
+using ostrand::batch::Table;
+
+// The path for these keys: few of them in any shape but rows of one width go
+// straight to the scalar path's loop of single calls, which every path would
+// hand them to, without the look-up of the path in use.
+const Table& PathFor(const KeySet& set) {
+    if (set.count < ostrand::batch::kFewKeys && set.shape != Shape::Fixed) {
+        return ostrand::batch::kScalarTable;
+    }
+    return ostrand::batch::Current();
+}
 
 KeySet Pointers(const char* const* keys, const size_t* lengths, size_t count) {
     KeySet set{};
@@ -185,71 +195,87 @@ extern "C" {
 
 void OSTRAND_CALL CityHash32Many(const char* const* keys, const size_t* lengths, size_t count,
                                  uint32_t* out) {
-    Current().hash32(Pointers(keys, lengths, count), out);
+    const KeySet set = Pointers(keys, lengths, count);
+    PathFor(set).hash32(set, out);
 }
 void OSTRAND_CALL CityHash64Many(const char* const* keys, const size_t* lengths, size_t count,
                                  uint64_t* out) {
-    Current().hash64(Pointers(keys, lengths, count), out);
+    const KeySet set = Pointers(keys, lengths, count);
+    PathFor(set).hash64(set, out);
 }
 void OSTRAND_CALL CityHash64WithSeedMany(const char* const* keys, const size_t* lengths,
                                          size_t count, uint64_t seed, uint64_t* out) {
-    Current().hash64WithSeed(Pointers(keys, lengths, count), seed, out);
+    const KeySet set = Pointers(keys, lengths, count);
+    PathFor(set).hash64WithSeed(set, seed, out);
 }
 void OSTRAND_CALL CityHash128Many(const char* const* keys, const size_t* lengths, size_t count,
                                   Uint128* out) {
-    Current().hash128(Pointers(keys, lengths, count), out);
+    const KeySet set = Pointers(keys, lengths, count);
+    PathFor(set).hash128(set, out);
 }
 
 void OSTRAND_CALL CityHash32ManyFixed(const char* data, size_t width, size_t count, uint32_t* out) {
-    Current().hash32(Fixed(data, width, count), out);
+    const KeySet set = Fixed(data, width, count);
+    PathFor(set).hash32(set, out);
 }
 void OSTRAND_CALL CityHash64ManyFixed(const char* data, size_t width, size_t count, uint64_t* out) {
-    Current().hash64(Fixed(data, width, count), out);
+    const KeySet set = Fixed(data, width, count);
+    PathFor(set).hash64(set, out);
 }
 void OSTRAND_CALL CityHash64WithSeedManyFixed(const char* data, size_t width, size_t count,
                                               uint64_t seed, uint64_t* out) {
-    Current().hash64WithSeed(Fixed(data, width, count), seed, out);
+    const KeySet set = Fixed(data, width, count);
+    PathFor(set).hash64WithSeed(set, seed, out);
 }
 void OSTRAND_CALL CityHash128ManyFixed(const char* data, size_t width, size_t count, Uint128* out) {
-    Current().hash128(Fixed(data, width, count), out);
+    const KeySet set = Fixed(data, width, count);
+    PathFor(set).hash128(set, out);
 }
 
 void OSTRAND_CALL CityHash32ManyOffsets32(const char* data, const int32_t* offsets, size_t count,
                                           uint32_t* out) {
-    Current().hash32(Offsets(data, offsets, count), out);
+    const KeySet set = Offsets(data, offsets, count);
+    PathFor(set).hash32(set, out);
 }
 void OSTRAND_CALL CityHash64ManyOffsets32(const char* data, const int32_t* offsets, size_t count,
                                           uint64_t* out) {
-    Current().hash64(Offsets(data, offsets, count), out);
+    const KeySet set = Offsets(data, offsets, count);
+    PathFor(set).hash64(set, out);
 }
 void OSTRAND_CALL CityHash64WithSeedManyOffsets32(const char* data, const int32_t* offsets,
                                                   size_t count, uint64_t seed, uint64_t* out) {
-    Current().hash64WithSeed(Offsets(data, offsets, count), seed, out);
+    const KeySet set = Offsets(data, offsets, count);
+    PathFor(set).hash64WithSeed(set, seed, out);
 }
 void OSTRAND_CALL CityHash128ManyOffsets32(const char* data, const int32_t* offsets, size_t count,
                                            Uint128* out) {
-    Current().hash128(Offsets(data, offsets, count), out);
+    const KeySet set = Offsets(data, offsets, count);
+    PathFor(set).hash128(set, out);
 }
 
 void OSTRAND_CALL CityHash32ManyOffsets64(const char* data, const int64_t* offsets, size_t count,
                                           uint32_t* out) {
-    Current().hash32(Offsets(data, offsets, count), out);
+    const KeySet set = Offsets(data, offsets, count);
+    PathFor(set).hash32(set, out);
 }
 void OSTRAND_CALL CityHash64ManyOffsets64(const char* data, const int64_t* offsets, size_t count,
                                           uint64_t* out) {
-    Current().hash64(Offsets(data, offsets, count), out);
+    const KeySet set = Offsets(data, offsets, count);
+    PathFor(set).hash64(set, out);
 }
 void OSTRAND_CALL CityHash64WithSeedManyOffsets64(const char* data, const int64_t* offsets,
                                                   size_t count, uint64_t seed, uint64_t* out) {
-    Current().hash64WithSeed(Offsets(data, offsets, count), seed, out);
+    const KeySet set = Offsets(data, offsets, count);
+    PathFor(set).hash64WithSeed(set, seed, out);
 }
 void OSTRAND_CALL CityHash128ManyOffsets64(const char* data, const int64_t* offsets, size_t count,
                                            Uint128* out) {
-    Current().hash128(Offsets(data, offsets, count), out);
+    const KeySet set = Offsets(data, offsets, count);
+    PathFor(set).hash128(set, out);
 }
 
 const char* OSTRAND_CALL CityHashManyPath(void) {
-    return Current().name;
+    return ostrand::batch::Current().name;
 }
 
 } // extern "C"

@@ -81,6 +81,24 @@ void ScalarHash128(const KeySet& keys, Uint128* out) {
     Hash128Entry(keys, out);
 }
 
+std::size_t ScalarWhileOnePath64(const KeySet& keys, bool seeded, std::uint64_t seed,
+                                 std::uint64_t* out) {
+    const Seed both{seeded, seed};
+    switch (keys.shape) {
+    case Shape::Pointers:
+        return WhileOnePath64(PointerKeys{keys.keys, keys.lengths}, keys.count, both, out);
+    case Shape::Offsets32:
+        return WhileOnePath64(OffsetKeys<std::int32_t>{keys.data, keys.offsets32}, keys.count, both,
+                              out);
+    case Shape::Offsets64:
+        return WhileOnePath64(OffsetKeys<std::int64_t>{keys.data, keys.offsets64}, keys.count, both,
+                              out);
+    case Shape::Fixed:
+        break;
+    }
+    return 0;
+}
+
 const Table kScalarTable = {"scalar", ScalarHash32, ScalarHash64, ScalarHash64WithSeed,
                             ScalarHash128};
 

@@ -11,12 +11,21 @@
 
 namespace ostrand::batch {
 
+// Below this many keys in any shape but rows of one width, every path hashes
+// them in order through the single-key function: sorting them by path costs
+// more than it saves.
+inline constexpr std::size_t kFewKeys = 256;
+
 // The scalar path's entry points, which the vector paths take where vectors
 // do not pay: the 32- and 128-bit functions, and 64-bit keys hashed in order.
 void ScalarHash32(const KeySet& keys, std::uint32_t* out);
 void ScalarHash64(const KeySet& keys, std::uint64_t* out);
 void ScalarHash64WithSeed(const KeySet& keys, std::uint64_t seed, std::uint64_t* out);
 void ScalarHash128(const KeySet& keys, Uint128* out);
+// The first keys of keys that take the first key's path of CityHash64
+// (seeded or not), hashed in order by the scalar path's kernel; their number.
+std::size_t ScalarWhileOnePath64(const KeySet& keys, bool seeded, std::uint64_t seed,
+                                 std::uint64_t* out);
 const Table* Avx2Table();   // null unless built
 const Table* Avx512Table(); // null unless built
 

@@ -218,6 +218,27 @@ TEST_P(BatchPaths, RunsOfOneLengthBetweenMixedLengths) {
 // A column as large as those whose results lie beyond the caches (the
 // passes ask for the results' lines ahead there): every key's result, none
 // past the count.
+// Long runs of one path, each begun by one key of another, at strides about
+// the size of the sorted chunks: the count of one path within a chunk as
+// high as it goes, for each short path and the long one.
+TEST_P(BatchPaths, LongRunsOfOnePathBehindAnotherKey) {
+    std::mt19937_64 random(5);
+    for (const std::size_t length : {0, 2, 5, 12, 20, 40, 64, 65}) {
+        for (const std::size_t stride : {255, 256, 500, 503, 504, 505, 511, 512, 513}) {
+            KeyStore store;
+            for (std::size_t i = 0; i < 2100; ++i) {
+                const std::size_t len = i % stride == 0 ? (length == 5 ? 40 : 5) : length;
+                store.Add(RandomBytes(random, len), random() % 8);
+            }
+            for (const std::size_t count : {std::size_t{2}, std::size_t{200}, store.size()}) {
+                ExpectAllShapes(table(), store, count,
+                                "length " + std::to_string(length) + ", stride " +
+                                    std::to_string(stride) + ", count " + std::to_string(count));
+            }
+        }
+    }
+}
+
 TEST_P(BatchPaths, ColumnBeyondTheCaches) {
     std::mt19937_64 random(19);
     KeyStore store;
