@@ -296,17 +296,24 @@ PyMethodDef kFunctions[] = {
 };
 
 int Execute(PyObject* module) {
+    if (ostrand::python::InitBatchState(module) != 0) {
+        return -1;
+    }
     if (ostrand::python::AddStreamType(module) != 0) {
         return -1;
     }
     return PyModule_AddStringConstant(module, "__version__", OSTRAND_VERSION_STRING);
 }
 
+void FreeModule(void* module) {
+    ostrand::python::ClearBatchState(static_cast<PyObject*>(module));
+}
+
 PyModuleDef_Slot kSlots[] = {
     {Py_mod_exec, reinterpret_cast<void*>(Execute)},
 #ifdef Py_mod_multiple_interpreters
-    // The module keeps no state of its own, so each interpreter, one with
-    // its own GIL included, may load it.  (A free-threaded interpreter still
+    // The module keeps its state in the module object (no globals), so each
+    // interpreter, one with its own GIL included, may load it.  (A free-threaded interpreter still
     // takes the GIL for it: the in-place reads of bytearray and memoryview
     // objects count on it.)
     {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
@@ -320,12 +327,12 @@ PyModuleDef kModule = {
     PyModuleDef_HEAD_INIT,
     "ostrand._ostrand",
     ModuleDoc,
-    0,
+    ostrand::python::kBatchStateSize,
     kFunctions,
     kSlots,
-    nullptr,
-    nullptr,
-    nullptr,
+    ostrand::python::TraverseBatchState,
+    ostrand::python::ClearBatchState,
+    FreeModule,
 };
 
 } // namespace

@@ -11,6 +11,7 @@ import os
 import random
 import subprocess
 import sys
+import threading
 import unittest
 
 import numpy
@@ -181,6 +182,49 @@ class BatchArgumentsTest(unittest.TestCase):
         with self.assertRaisesRegex(RuntimeError, "changed size"):
             ostrand.city_hash64_many(keys, encoding="ostrand_test_growing")
 
+    def test_keys_dropped_by_an_encoding_are_hashed_as_they_were(self):
+        # Each call of the codec drops the list's references to the keys read
+        # before it, and fresh keys of the same size may take their memory:
+        # the results are those of the keys as they were when read.
+        rng = random.Random(8)
+        keys = [rng.randbytes(12) for _ in range(50)] + ["first"]
+        keys += [rng.randbytes(12) for _ in range(50)] + ["second"]
+        keys += [rng.randbytes(12) for _ in range(50)]
+        as_bytes = [k.encode() if isinstance(k, str) else k for k in keys]
+        expected = {
+            ostrand.city_hash64_many: [ostrand.city_hash64(k) for k in as_bytes],
+            ostrand.city_hash32_many: [ostrand.city_hash32(k) for k in as_bytes],
+        }
+        del as_bytes
+        calls = []
+        fresh = []
+
+        def encode(text, errors="strict"):
+            start = 0 if not calls else 51
+            calls.append(text)
+            for i in range(start, start + 50):
+                keys[i] = b""
+            fresh.extend(bytes([0xA5]) * 12 for _ in range(200))
+            return text.encode(), len(text)
+
+        def search(name):
+            if name == "ostrand_test_dropping":
+                return codecs.CodecInfo(encode, None, name=name)
+            return None
+
+        codecs.register(search)
+        self.addCleanup(codecs.unregister, search)
+        for function, hashes in expected.items():
+            with self.subTest(function.__name__):
+                result = function(keys, encoding="ostrand_test_dropping")
+                self.assertEqual(calls, ["first", "second"])
+                self.assertEqual(list(result), hashes)
+            # Keys for the next function, again the list's only references.
+            calls.clear()
+            rng = random.Random(8)
+            for i in (*range(50), *range(51, 101), *range(102, 152)):
+                keys[i] = rng.randbytes(12)
+
     def test_seed_keyword_of_the_single_functions(self):
         for data in (b"", b"hello", bytes(range(200))):
             self.assertEqual(ostrand.city_hash64(data, seed=42), ostrand.city_hash64_with_seed(data, 42))
@@ -236,6 +280,42 @@ class BatchGilTest(GilTickerTest):
                 cleared_during_a_hash = True
                 break
         self.assertTrue(cleared_during_a_hash)
+
+
+class BatchThreadsTest(unittest.TestCase):
+    def test_threads_hashing_lists_at_once_get_one_threads_results(self):
+        # Lists of every kind of key, some shared by all threads, some a
+        # thread's own, large enough that each call hashes several tables.
+        rng = random.Random(9)
+        shared = random_keys(10, 9000, longest=80)
+        texts = ["%x-é" % rng.getrandbits(40) if i % 3 else "t%d" % i for i in range(5000)]
+        mixed = [bytearray(k) if i % 5 == 0 else k for i, k in enumerate(random_keys(11, 5000))]
+        calls = [
+            lambda: ostrand.city_hash64_many(shared),
+            lambda: ostrand.city_hash64_many(shared, 99),
+            lambda: ostrand.city_hash32_many(shared),
+            lambda: ostrand.city_hash128_many(shared),
+            lambda: ostrand.city_hash64_many(texts, encoding="utf-8"),
+            lambda: ostrand.city_hash64_many(mixed),
+            lambda: ostrand.city_hash64_many(tuple(shared)),
+        ]
+        expected = [list(call()) for call in calls]
+        self.assertEqual(expected[0][:3], [ostrand.city_hash64(k) for k in shared[:3]])
+        failures = []
+
+        def work(offset):
+            for round_ in range(6):
+                for i in range(len(calls)):
+                    index = (i + offset + round_) % len(calls)
+                    if list(calls[index]()) != expected[index]:
+                        failures.append((offset, index))
+
+        threads = [threading.Thread(target=work, args=(n,)) for n in range(6)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(failures, [])
 
 
 class SeriesHelperTest(unittest.TestCase):
