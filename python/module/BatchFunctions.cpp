@@ -727,8 +727,9 @@ const char kHash32ManyDoc[] =
     "keys is a sequence of bytes-like objects (str too, with encoding=), or\n"
     "a C-contiguous buffer cut into keys of width bytes (width defaults to the\n"
     "buffer's item size: 8 for a numpy uint64 array).  The keys of a sequence\n"
-    "are collected with the GIL, 4096 at a time, and hashed without it; a\n"
-    "buffer is hashed wholly without the GIL.\n\n"
+    "are collected with the GIL, 4096 at a time, and hashed without it only\n"
+    "while other threads run; a buffer of 64 KiB or more is hashed wholly\n"
+    "without the GIL.\n\n"
     ">>> list(ostrand.city_hash32_many([b\"\", b\"\\xe4\"]))\n"
     "[3696677242, 2576519988]\n";
 
@@ -740,8 +741,9 @@ const char kHash64ManyDoc[] =
     "keys is a sequence of bytes-like objects (str too, with encoding=), or\n"
     "a C-contiguous buffer cut into keys of width bytes (width defaults to the\n"
     "buffer's item size: 8 for a numpy uint64 array).  The keys of a sequence\n"
-    "are collected with the GIL, 4096 at a time, and hashed without it; a\n"
-    "buffer is hashed wholly without the GIL.  out: a writable C-contiguous buffer of\n"
+    "are collected with the GIL, 4096 at a time, and hashed without it only\n"
+    "while other threads run; a buffer of 64 KiB or more is hashed wholly\n"
+    "without the GIL.  out: a writable C-contiguous buffer of\n"
     "exactly one 64-bit result per key to write into (and return) instead.\n\n"
     ">>> [hex(h) for h in ostrand.city_hash64_many([\"\", \"hello\"], encoding=\"utf-8\")]\n"
     "['0x9ae16a3b2f90404f', '0xb48be5a931380ce8']\n";
