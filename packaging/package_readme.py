@@ -64,6 +64,17 @@ def package_readme(page_text, page, title, plain=False):
             f"edit the page, then run the script. -->\n{body}")
 
 
+def tree_pointer(readme_text):
+    """(line number, words) of the first wording of a README that points
+    into the source tree, or None.  The comment that names the page the
+    README is written from (its third line) is for the tree's readers."""
+    for number, line in enumerate(readme_text.split("\n"), start=1):
+        found = TREE_WORDING.search(line) if number != 3 else None
+        if found:
+            return number, found.group(0)
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("package", choices=sorted(PACKAGES))
@@ -74,15 +85,13 @@ def main():
     page, readme, title, plain = PACKAGES[args.package]
     with open(page, encoding="utf-8") as f:
         wanted = package_readme(f.read(), page, title, plain)
-    if plain:
-        # The first line names the page it is written from, for the tree's readers.
-        for number, line in enumerate(wanted.split("\n")[3:], start=4):
-            found = TREE_WORDING.search(line)
-            if found:
-                print(f"{readme}:{number}: '{found.group(0)}' points into the source tree, which a "
-                      f"package index does not show: reword {page} or mark the part "
-                      "<!-- package-readme: tree-only -->", file=sys.stderr)
-                return 1
+    pointer = tree_pointer(wanted) if plain else None
+    if pointer:
+        number, words = pointer
+        print(f"{readme}:{number}: '{words}' points into the source tree, which a package "
+              f"index does not show: reword {page} or mark the part "
+              "<!-- package-readme: tree-only -->", file=sys.stderr)
+        return 1
     if args.write:
         with open(readme, "w", encoding="utf-8") as f:
             f.write(wanted)

@@ -164,6 +164,15 @@ class BatchArgumentsTest(unittest.TestCase):
                 with self.assertRaisesRegex(error, message):
                     call()
 
+    def register_encoding(self, name, encode):
+        """A codec of that name for the test, whose encoder runs Python code."""
+
+        def search(asked):
+            return codecs.CodecInfo(encode, None, name=name) if asked == name else None
+
+        codecs.register(search)
+        self.addCleanup(codecs.unregister, search)
+
     def test_a_list_changed_by_an_encoding_is_refused(self):
         # The codec runs Python code in the middle of reading the keys.
         keys = ["a", "b", "c"]
@@ -172,13 +181,7 @@ class BatchArgumentsTest(unittest.TestCase):
             keys.append("grown")
             return text.encode(), len(text)
 
-        def search(name):
-            if name == "ostrand_test_growing":
-                return codecs.CodecInfo(encode, None, name=name)
-            return None
-
-        codecs.register(search)
-        self.addCleanup(codecs.unregister, search)
+        self.register_encoding("ostrand_test_growing", encode)
         with self.assertRaisesRegex(RuntimeError, "changed size"):
             ostrand.city_hash64_many(keys, encoding="ostrand_test_growing")
 
@@ -207,13 +210,7 @@ class BatchArgumentsTest(unittest.TestCase):
             fresh.extend(bytes([0xA5]) * 12 for _ in range(200))
             return text.encode(), len(text)
 
-        def search(name):
-            if name == "ostrand_test_dropping":
-                return codecs.CodecInfo(encode, None, name=name)
-            return None
-
-        codecs.register(search)
-        self.addCleanup(codecs.unregister, search)
+        self.register_encoding("ostrand_test_dropping", encode)
         for function, hashes in expected.items():
             with self.subTest(function.__name__):
                 result = function(keys, encoding="ostrand_test_dropping")
