@@ -222,6 +222,41 @@ class BatchArgumentsTest(unittest.TestCase):
             for i in (*range(50), *range(51, 101), *range(102, 152)):
                 keys[i] = rng.randbytes(12)
 
+    def test_every_reference_taken_is_given_back(self):
+        # Keys of every kind over several tables, hashed alone and beside
+        # another thread (when each key of a list is held), to the end and
+        # up to a refused key; no key's reference count may change.
+        keys = []
+        for i in range(9000):
+            kind = i % 5
+            if kind == 0:
+                keys.append(bytearray(b"array %d" % i))
+            elif kind == 1:
+                keys.append("text %d é" % i)
+            elif kind == 2:
+                keys.append(memoryview(b"view %d" % i))
+            else:
+                keys.append(b"bytes %d" % i)
+        refused = keys[:6000] + [5] + keys[6000:]
+        counts = [sys.getrefcount(k) for k in keys]
+        stop = threading.Event()
+        for company in (False, True):
+            other = threading.Thread(target=stop.wait) if company else None
+            if other:
+                other.start()
+            try:
+                for encoding in ("utf-8", "latin-1"):
+                    with self.subTest(company=company, encoding=encoding):
+                        ostrand.city_hash64_many(keys, encoding=encoding)
+                        ostrand.city_hash128_many(tuple(keys), encoding=encoding)
+                        with self.assertRaisesRegex(TypeError, "key 6000 is a int"):
+                            ostrand.city_hash32_many(refused, encoding=encoding)
+                        self.assertEqual([sys.getrefcount(k) for k in keys], counts)
+            finally:
+                stop.set()
+                if other:
+                    other.join()
+
     def test_seed_keyword_of_the_single_functions(self):
         for data in (b"", b"hello", bytes(range(200))):
             self.assertEqual(ostrand.city_hash64(data, seed=42), ostrand.city_hash64_with_seed(data, 42))
