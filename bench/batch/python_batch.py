@@ -11,7 +11,8 @@ city_hash64_many and city_hash128_many against its own loop of single calls
 (`[ostrand.city_hash64(k) for k in keys]`), so that no count is left where
 the batch form loses to the loop.
 
-Medians of interleaved rounds; Markdown on stdout, one table per section.
+Medians of interleaved rounds; Markdown on stdout, one table per section,
+the numpy ids last, so that the new array's cost alone is the last row.
 """
 
 import argparse
@@ -108,17 +109,13 @@ def main():
             cases[bits, "batch"] = lambda batch=batch: batch(chosen)
             cases[bits, "loop"] = lambda single=single: [single(k) for k in chosen]
         # Fewer rounds for the largest lists, whose loops take 0.1 s each.
-        sweep[count] = medians(cases, arguments.rounds if count < 100_000 else 5)
+        sweep[count] = medians(cases, arguments.rounds if count < 100_000 else min(arguments.rounds, 5))
 
     print(f"Code path: {ostrand.batch_path()}")
     print()
     print("### A million keys of 5 to 20 B from a list")
     print()
     print(table(["case", "median, ms"], [[name, f"{s * 1e3:.1f}"] for name, s in big.items()]))
-    print()
-    print("### Ten million uint64 ids from numpy")
-    print()
-    print(table(["case", "median, ms"], [[name, f"{s * 1e3:.1f}"] for name, s in numpy_cases.items()]))
     print()
     print("### Lists of every count against their loops")
     print()
@@ -141,6 +138,10 @@ def main():
                   for results in sweep.values() for bits in functions)
     print()
     print(f"The batch functions' slowest cell: {slowest:.2f} × the speed of their loop.")
+    print()
+    print("### Ten million uint64 ids from numpy")
+    print()
+    print(table(["case", "median, ms"], [[name, f"{s * 1e3:.1f}"] for name, s in numpy_cases.items()]))
 
 
 if __name__ == "__main__":

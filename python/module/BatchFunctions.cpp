@@ -24,6 +24,7 @@
 #include <Python.h>
 
 #include "BatchFunctions.hpp"
+#include "GilRelease.hpp"
 
 #include "CityHashBatch.h"
 #include "Seeds.hpp"
@@ -79,10 +80,6 @@ struct BatchState {
 BatchState* State(PyObject* module) {
     return static_cast<BatchState*>(PyModule_GetState(module));
 }
-
-// Buffers of fewer bytes are hashed with the GIL held: handing it over and
-// taking it back costs more than hashing them.
-constexpr std::size_t kReleaseGilFrom = 64 * 1024;
 
 enum class Function { Hash32, Hash64, Hash128 };
 
@@ -641,7 +638,7 @@ PyObject* Many(PyObject* module, Function function, const char* name, PyObject* 
     }
     if (fixed) {
         // A few rows are hashed in less time than the GIL takes to hand over.
-        if (rows.count() * rows.width() < kReleaseGilFrom) {
+        if (rows.count() * rows.width() < static_cast<std::size_t>(kReleaseGilFrom)) {
             HashRows(function, rows, withSeed, seed, memory);
         } else {
             PyThreadState* const thread = PyEval_SaveThread();

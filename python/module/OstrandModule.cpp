@@ -14,6 +14,7 @@
 
 #include "BatchFunctions.hpp"
 #include "CityHash.h"
+#include "GilRelease.hpp"
 #include "Seeds.hpp"
 #include "StreamObject.hpp"
 
@@ -27,12 +28,9 @@
 namespace {
 
 using ostrand::python::FromUint128;
+using ostrand::python::kReleaseGilFrom;
 using ostrand::python::Seed128;
 using ostrand::python::Seed64;
-
-// From this many bytes on, the hash runs without the GIL, so that other
-// threads go on meanwhile (64 KiB take some microseconds to hash).
-constexpr Py_ssize_t kReleaseGilFrom = 64 * 1024;
 
 // The bytes of one data argument, valid until the object goes out of scope.
 class InputBytes {
