@@ -42,6 +42,15 @@ def throughput(inputs, threads):
     return threads * CALLS / (time.perf_counter() - start)
 
 
+def alone(inputs):
+    """Calls per second of city_hash64_many over inputs[0] in this thread,
+    with no other thread running."""
+    start = time.perf_counter()
+    for _ in range(CALLS):
+        ostrand.city_hash64_many(inputs[0])
+    return CALLS / (time.perf_counter() - start)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=7)
@@ -49,8 +58,10 @@ def main():
     rng = random.Random(22)
     lists = [[rng.randbytes(rng.randint(5, 20)) for _ in range(KEYS)] for _ in range(THREADS[-1])]
     arrays = [numpy.arange(KEYS, dtype=numpy.uint64) + numpy.uint64(i * KEYS) for i in range(THREADS[-1])]
-    samples = {(kind, n): [] for kind in ("list", "ids") for n in THREADS}
+    samples = {(kind, n): [] for kind in ("list", "ids") for n in ("alone",) + THREADS}
     for _ in range(arguments.rounds):
+        samples["list", "alone"].append(alone(lists))
+        samples["ids", "alone"].append(alone(arrays))
         for n in THREADS:
             samples["list", n].append(throughput(lists, n))
             samples["ids", n].append(throughput(arrays, n))
@@ -65,11 +76,13 @@ def main():
     print("each table of them is hashed without it only while other threads run (the")
     print("main thread, waiting for the workers, is one: a lone worker hashes without it).")
     print("A call's time (ms per call) runs from its start to its end, while the other")
-    print("threads' calls run too.")
+    print("threads' calls run too. The first row: the main thread's own calls, with no")
+    print("other thread running, where a list's keys are hashed with the GIL held.")
     print()
     print("| threads | list: ms per call | list: keys per second × one thread | "
           "ids: ms per call | ids: keys per second × one thread |")
     print("|---|---|---|---|---|")
+    print(f"| alone | {1e3 / rate['list', 'alone']:.1f} | | {1e3 / rate['ids', 'alone']:.1f} | |")
     for n in THREADS:
         print(f"| {n} | {1e3 / rate['list', n] * n:.1f} | {rate['list', n] / rate['list', 1]:.2f} | "
               f"{1e3 / rate['ids', n] * n:.1f} | {rate['ids', n] / rate['ids', 1]:.2f} |")
