@@ -113,15 +113,21 @@ void HashKeys(const Hashing& h, const char* const* keys, const std::size_t* leng
 }
 
 // Whether the interpreter runs another thread than the caller's, which may
-// want the GIL while this one hashes.
+// want the GIL while this one hashes.  Only the caller's own thread state
+// is read: another thread's may be deleted meanwhile.  (Threads of other
+// interpreters that share the GIL are not seen: they wait for the call, as
+// for any other that keeps the GIL.)
 bool OtherThreads() {
+    PyThreadState* const self = PyThreadState_Get();
 #if PY_VERSION_HEX >= 0x03090000
-    PyInterpreterState* const interpreter = PyInterpreterState_Get();
+    PyInterpreterState* const interpreter = PyThreadState_GetInterpreter(self);
 #else
-    PyInterpreterState* const interpreter = PyThreadState_Get()->interp;
+    PyInterpreterState* const interpreter = self->interp;
 #endif
-    PyThreadState* const head = PyInterpreterState_ThreadHead(interpreter);
-    return head != nullptr && PyThreadState_Next(head) != nullptr;
+    // Where the caller's state is not the list's first, another is; where
+    // it is, any other follows it.
+    return PyInterpreterState_ThreadHead(interpreter) != self ||
+           PyThreadState_Next(self) != nullptr;
 }
 
 // How many keys of a sequence are collected into the table and hashed at a
