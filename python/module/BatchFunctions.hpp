@@ -20,6 +20,13 @@ extern const char kHash64ManyDoc[];
 extern const char kHash128ManyDoc[];
 extern const char kBatchPathDoc[];
 
+// The module's state, which the batch functions read: its size, and its
+// setting up (from the module's exec slot), traversal and clearing.
+extern const Py_ssize_t kBatchStateSize;
+int InitBatchState(PyObject* module);
+int TraverseBatchState(PyObject* module, visitproc visit, void* arg);
+int ClearBatchState(PyObject* module);
+
 // The keyword arguments of a single-key function that takes seed= only:
 // *seed is the seed given, or null for none (or None).  False, with
 // TypeError set, for any other keyword.

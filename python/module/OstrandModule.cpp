@@ -14,6 +14,7 @@
 
 #include "BatchFunctions.hpp"
 #include "CityHash.h"
+#include "GilRelease.hpp"
 #include "Seeds.hpp"
 #include "StreamObject.hpp"
 
@@ -27,12 +28,9 @@
 namespace {
 
 using ostrand::python::FromUint128;
+using ostrand::python::kReleaseGilFrom;
 using ostrand::python::Seed128;
 using ostrand::python::Seed64;
-
-// From this many bytes on, the hash runs without the GIL, so that other
-// threads go on meanwhile (64 KiB take some microseconds to hash).
-constexpr Py_ssize_t kReleaseGilFrom = 64 * 1024;
 
 // The bytes of one data argument, valid until the object goes out of scope.
 class InputBytes {
@@ -296,17 +294,24 @@ PyMethodDef kFunctions[] = {
 };
 
 int Execute(PyObject* module) {
+    if (ostrand::python::InitBatchState(module) != 0) {
+        return -1;
+    }
     if (ostrand::python::AddStreamType(module) != 0) {
         return -1;
     }
     return PyModule_AddStringConstant(module, "__version__", OSTRAND_VERSION_STRING);
 }
 
+void FreeModule(void* module) {
+    ostrand::python::ClearBatchState(static_cast<PyObject*>(module));
+}
+
 PyModuleDef_Slot kSlots[] = {
     {Py_mod_exec, reinterpret_cast<void*>(Execute)},
 #ifdef Py_mod_multiple_interpreters
-    // The module keeps no state of its own, so each interpreter, one with
-    // its own GIL included, may load it.  (A free-threaded interpreter still
+    // The module keeps its state in the module object (no globals), so each
+    // interpreter, one with its own GIL included, may load it.  (A free-threaded interpreter still
     // takes the GIL for it: the in-place reads of bytearray and memoryview
     // objects count on it.)
     {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
@@ -320,12 +325,12 @@ PyModuleDef kModule = {
     PyModuleDef_HEAD_INIT,
     "ostrand._ostrand",
     ModuleDoc,
-    0,
+    ostrand::python::kBatchStateSize,
     kFunctions,
     kSlots,
-    nullptr,
-    nullptr,
-    nullptr,
+    ostrand::python::TraverseBatchState,
+    ostrand::python::ClearBatchState,
+    FreeModule,
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "StreamObject.hpp"
 
 #include "CityHashStream.h"
+#include "GilRelease.hpp"
 #include "Seeds.hpp"
 
 #include <cstdint>
@@ -15,8 +16,6 @@
 namespace ostrand::python {
 
 namespace {
-
-constexpr Py_ssize_t kReleaseGilFrom = 64 * 1024;
 
 enum class Width { Bits32, Bits64, Bits128 };
 

@@ -11,6 +11,7 @@ import os
 import random
 import subprocess
 import sys
+import threading
 import unittest
 
 import numpy
@@ -163,6 +164,15 @@ class BatchArgumentsTest(unittest.TestCase):
                 with self.assertRaisesRegex(error, message):
                     call()
 
+    def register_encoding(self, name, encode):
+        """A codec of that name for the test, whose encoder runs Python code."""
+
+        def search(asked):
+            return codecs.CodecInfo(encode, None, name=name) if asked == name else None
+
+        codecs.register(search)
+        self.addCleanup(codecs.unregister, search)
+
     def test_a_list_changed_by_an_encoding_is_refused(self):
         # The codec runs Python code in the middle of reading the keys.
         keys = ["a", "b", "c"]
@@ -171,15 +181,81 @@ class BatchArgumentsTest(unittest.TestCase):
             keys.append("grown")
             return text.encode(), len(text)
 
-        def search(name):
-            if name == "ostrand_test_growing":
-                return codecs.CodecInfo(encode, None, name=name)
-            return None
-
-        codecs.register(search)
-        self.addCleanup(codecs.unregister, search)
+        self.register_encoding("ostrand_test_growing", encode)
         with self.assertRaisesRegex(RuntimeError, "changed size"):
             ostrand.city_hash64_many(keys, encoding="ostrand_test_growing")
+
+    def test_keys_dropped_by_an_encoding_are_hashed_as_they_were(self):
+        # Each call of the codec drops the list's references to the keys read
+        # before it, and fresh keys of the same size may take their memory:
+        # the results are those of the keys as they were when read.
+        rng = random.Random(8)
+        keys = [rng.randbytes(12) for _ in range(50)] + ["first"]
+        keys += [rng.randbytes(12) for _ in range(50)] + ["second"]
+        keys += [rng.randbytes(12) for _ in range(50)]
+        as_bytes = [k.encode() if isinstance(k, str) else k for k in keys]
+        expected = {
+            ostrand.city_hash64_many: [ostrand.city_hash64(k) for k in as_bytes],
+            ostrand.city_hash32_many: [ostrand.city_hash32(k) for k in as_bytes],
+        }
+        del as_bytes
+        calls = []
+        fresh = []
+
+        def encode(text, errors="strict"):
+            start = 0 if not calls else 51
+            calls.append(text)
+            for i in range(start, start + 50):
+                keys[i] = b""
+            fresh.extend(bytes([0xA5]) * 12 for _ in range(200))
+            return text.encode(), len(text)
+
+        self.register_encoding("ostrand_test_dropping", encode)
+        for function, hashes in expected.items():
+            with self.subTest(function.__name__):
+                result = function(keys, encoding="ostrand_test_dropping")
+                self.assertEqual(calls, ["first", "second"])
+                self.assertEqual(list(result), hashes)
+            # Keys for the next function, again the list's only references.
+            calls.clear()
+            rng = random.Random(8)
+            for i in (*range(50), *range(51, 101), *range(102, 152)):
+                keys[i] = rng.randbytes(12)
+
+    def test_every_reference_taken_is_given_back(self):
+        # Keys of every kind over several tables, hashed alone and beside
+        # another thread (when each key of a list is held), to the end and
+        # up to a refused key; no key's reference count may change.
+        keys = []
+        for i in range(9000):
+            kind = i % 5
+            if kind == 0:
+                keys.append(bytearray(b"array %d" % i))
+            elif kind == 1:
+                keys.append("text %d é" % i)
+            elif kind == 2:
+                keys.append(memoryview(b"view %d" % i))
+            else:
+                keys.append(b"bytes %d" % i)
+        refused = keys[:6000] + [5] + keys[6000:]
+        counts = [sys.getrefcount(k) for k in keys]
+        stop = threading.Event()
+        for company in (False, True):
+            other = threading.Thread(target=stop.wait) if company else None
+            if other:
+                other.start()
+            try:
+                for encoding in ("utf-8", "latin-1"):
+                    with self.subTest(company=company, encoding=encoding):
+                        ostrand.city_hash64_many(keys, encoding=encoding)
+                        ostrand.city_hash128_many(tuple(keys), encoding=encoding)
+                        with self.assertRaisesRegex(TypeError, "key 6000 is a int"):
+                            ostrand.city_hash32_many(refused, encoding=encoding)
+                        self.assertEqual([sys.getrefcount(k) for k in keys], counts)
+            finally:
+                stop.set()
+                if other:
+                    other.join()
 
     def test_seed_keyword_of_the_single_functions(self):
         for data in (b"", b"hello", bytes(range(200))):
@@ -236,6 +312,42 @@ class BatchGilTest(GilTickerTest):
                 cleared_during_a_hash = True
                 break
         self.assertTrue(cleared_during_a_hash)
+
+
+class BatchThreadsTest(unittest.TestCase):
+    def test_threads_hashing_lists_at_once_get_one_threads_results(self):
+        # Lists of every kind of key, some shared by all threads, some a
+        # thread's own, large enough that each call hashes several tables.
+        rng = random.Random(9)
+        shared = random_keys(10, 9000, longest=80)
+        texts = ["%x-é" % rng.getrandbits(40) if i % 3 else "t%d" % i for i in range(5000)]
+        mixed = [bytearray(k) if i % 5 == 0 else k for i, k in enumerate(random_keys(11, 5000))]
+        calls = [
+            lambda: ostrand.city_hash64_many(shared),
+            lambda: ostrand.city_hash64_many(shared, 99),
+            lambda: ostrand.city_hash32_many(shared),
+            lambda: ostrand.city_hash128_many(shared),
+            lambda: ostrand.city_hash64_many(texts, encoding="utf-8"),
+            lambda: ostrand.city_hash64_many(mixed),
+            lambda: ostrand.city_hash64_many(tuple(shared)),
+        ]
+        expected = [list(call()) for call in calls]
+        self.assertEqual(expected[0][:3], [ostrand.city_hash64(k) for k in shared[:3]])
+        failures = []
+
+        def work(offset):
+            for round_ in range(6):
+                for i in range(len(calls)):
+                    index = (i + offset + round_) % len(calls)
+                    if list(calls[index]()) != expected[index]:
+                        failures.append((offset, index))
+
+        threads = [threading.Thread(target=work, args=(n,)) for n in range(6)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(failures, [])
 
 
 class SeriesHelperTest(unittest.TestCase):

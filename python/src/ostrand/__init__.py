@@ -29,9 +29,11 @@ it first) and a non-contiguous view raises BufferError.  For inputs of 64 KiB
 or more the functions release the GIL, so that threads hash in parallel.
 
 Many keys per call.  The keys of a sequence are collected with the GIL
-held, 4096 at a time, and hashed without it, so that threads hashing lists
-overlap only the hashing (about half the time); a buffer cut into keys with
-width= is hashed wholly without the GIL, and threads scale:
+held, 4096 at a time; while other threads run, each 4096 are hashed without
+it, so that threads hashing lists overlap their hashing (a call alone keeps
+the GIL, which spares it a reference to every key).  A buffer cut into keys
+with width= is hashed wholly without the GIL (from 64 KiB on), and threads
+scale:
 
     city_hash32_many(keys)              -> array.array('I')
     city_hash64_many(keys, seed=None)   -> array.array('Q')
