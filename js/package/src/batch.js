@@ -20,9 +20,14 @@ const FEW_RESULTS = 64;
 // alone costs about 20 ns (measured on x86-64 V8).
 const SHORT_COPY = 16;
 // Up to this many keys, each short enough to be copied into the input area
-// as it is, an Array of keys is hashed by the one-key functions: below it
-// the group's costs are not yet shared by enough keys to pay.
-const LOOP_KEYS = 2;
+// as it is, an Array of keys is hashed by the one-key functions: the
+// group's fixed costs (some 200 ns in Node 20 on x86-64) are not yet shared
+// by enough keys to pay.
+const LOOP_KEYS = 8;
+// The results' pool (see resultArray).
+const ON_HEAP_MOST = 64;
+const POOLED_MOST = 1024;
+const POOL_SIZE = 16 << 10;
 
 export function createBatch(m, views, single, wasm) {
     const { asBytes, checkAttached } = views;
@@ -52,11 +57,28 @@ export function createBatch(m, views, single, wasm) {
     let groupKeysUsed = 0;
 
     // A Uint32Array, or a BigUint64Array with two items per key for 128
-    // bits, the low half first (as Uint128 lies in memory).
+    // bits, the low half first (as Uint128 lies in memory).  V8 makes a typed
+    // array of up to 64 bytes on its own heap, in some 30 ns, and a larger
+    // one with a buffer of its own, in some 250 ns, as long as hashing 10
+    // short keys takes: results from there up to POOLED_MOST bytes are views
+    // of a shared pool, as Node's small Buffers are.
+    let pool = null;
+    let poolUsed = POOL_SIZE;
     function resultArray(function_, count) {
-        return resultBits(function_) === 32
-            ? new Uint32Array(count)
-            : new BigUint64Array(resultBits(function_) === 128 ? 2 * count : count);
+        const bits = resultBits(function_);
+        const items = bits === 128 ? 2 * count : count;
+        const size = bits === 32 ? 4 * items : 8 * items;
+        if (size <= ON_HEAP_MOST || size > POOLED_MOST) {
+            return bits === 32 ? new Uint32Array(items) : new BigUint64Array(items);
+        }
+        if (poolUsed + size > POOL_SIZE) {
+            pool = new ArrayBuffer(POOL_SIZE);
+            poolUsed = 0;
+        }
+        const at = poolUsed;
+        // The next view starts on an 8-byte boundary, as a BigUint64Array must.
+        poolUsed += (size + 7) & ~7;
+        return bits === 32 ? new Uint32Array(pool, at, items) : new BigUint64Array(pool, at, items);
     }
     // One key by the one-key function, its result into out[index].
     function oneKey(function_, out, index, key, seed) {
@@ -70,22 +92,29 @@ export function createBatch(m, views, single, wasm) {
             out[index] = function_ === FUNCTION.CityHash32 ? single.cityHash32(key) : single.cityHash64(key);
         }
     }
-    // The module's results for keys [first, first + count) into out.
+    // The module's results for keys [first, first + count) into out.  A
+    // function of its own for each array type, so that the element copies
+    // stay monomorphic.
     function collect(function_, out, first, count) {
         groupViews();
         if (resultBits(function_) === 32) {
-            if (count <= FEW_RESULTS) {
-                for (let i = 0; i < count; i++) {
-                    out[first + i] = results32[i];
-                }
-            } else {
-                out.set(results32.subarray(0, count), first);
-            }
-            return;
+            collect32(out, first, count);
+        } else if (resultBits(function_) === 128) {
+            collect64(out, 2 * first, 2 * count);
+        } else {
+            collect64(out, first, count);
         }
-        const per = resultBits(function_) === 128 ? 2 : 1;
-        const n = per * count;
-        const at = per * first;
+    }
+    function collect32(out, at, n) {
+        if (n <= FEW_RESULTS) {
+            for (let i = 0; i < n; i++) {
+                out[at + i] = results32[i];
+            }
+        } else {
+            out.set(results32.subarray(0, n), at);
+        }
+    }
+    function collect64(out, at, n) {
         if (n <= FEW_RESULTS) {
             for (let i = 0; i < n; i++) {
                 out[at + i] = results64[i];

@@ -95,6 +95,30 @@ test("the result arrays' types", () => {
     assert.equal(esm.cityHash64ManyOffsets(new Uint8Array(0), new Int32Array([0])).length, 0);
 });
 
+// Every count from 0 to 300 (the few keys hashed one by one, results of
+// every size, many results sharing one pool of memory), each form and
+// function, all results kept until the last call is made: no result may
+// change after it is returned, nor overlap another.
+test("every count from 0 to 300, every result kept", () => {
+    const kept = [];
+    for (let count = 0; count <= 300; count++) {
+        const set = keySet(Array.from({ length: count }, () => random.below(40)));
+        const fixed = set.data.subarray(0, set.data.length - (set.data.length % 4));
+        for (const [name, one, seeded] of FUNCTIONS) {
+            const s = extra(seeded);
+            kept.push([esm[`${name}Many`](set.keys, ...s), expected(one, set.keys), `${name}Many, ${count} keys`]);
+            kept.push([esm[`${name}ManyOffsets`](set.data, new Int32Array(set.offsets), ...s),
+                       expected(one, set.keys), `${name}ManyOffsets, ${count} keys`]);
+            const rows = Array.from({ length: fixed.length / 4 }, (_, i) => fixed.subarray(4 * i, 4 * i + 4));
+            kept.push([esm[`${name}ManyFixed`](fixed, 4, ...s), expected(one, rows),
+                       `${name}ManyFixed, ${rows.length} keys`]);
+        }
+    }
+    for (const [got, want, what] of kept) {
+        assert.deepEqual(asBigInts(got), want, what);
+    }
+});
+
 test("strings and arrays mixed, as their UTF-8 bytes", () => {
     const keys = ["apple", new Uint8Array([1, 2, 3]), "d\u00e9j\u00e0 \u{1f600}", "", "\ud800", Buffer.from("x")];
     for (const [name, one, seeded] of FUNCTIONS) {
