@@ -19,17 +19,17 @@ const FEW_RESULTS = 64;
 // Up to this many bytes a loop copies a key faster than set(), whose call
 // alone costs about 20 ns (measured on x86-64 V8).
 const SHORT_COPY = 16;
-// Up to this many keys, each short enough to be copied into the input area
-// as it is, an Array of keys is hashed by the one-key functions: the
-// group's fixed costs (some 200 ns in Node 20 on x86-64) are not yet shared
-// by enough keys to pay.
-const LOOP_KEYS = 8;
+// Up to this many keys, whose bytes fit in the input area as it is, are
+// hashed one by one by the module's one-key functions: the scalar batch
+// path's fixed costs (some 200 ns in Node 20 on x86-64, with the group's
+// offsets) are not yet shared by enough keys to pay.
+const EACH_MOST = 8;
 // The results' pool (see resultArray).
 const ON_HEAP_MOST = 64;
 const POOLED_MOST = 1024;
 const POOL_SIZE = 16 << 10;
 
-export function createBatch(m, views, single, wasm) {
+export function createBatch(m, views, input, single, wasm) {
     const { asBytes, checkAttached } = views;
     const encoder = new TextEncoder();
     // A group's 32-bit offsets (GROUP + 1 of them), then its results; made
@@ -79,6 +79,25 @@ export function createBatch(m, views, single, wasm) {
         // The next view starts on an 8-byte boundary, as a BigUint64Array must.
         poolUsed += (size + 7) & ~7;
         return bits === 32 ? new Uint32Array(pool, at, items) : new BigUint64Array(pool, at, items);
+    }
+    // The key of length bytes at address by the module's one-key function,
+    // its result into out[index] (for 128 bits, out[2 * index] and the item
+    // after it).  The stores wrap the module's signed results as the
+    // unsigned arrays hold them, and make no BigInt of a 128-bit half.
+    const resultWord = wasm.result_area() >>> 3;
+    function hashEach(function_, address, length, seed, out, index) {
+        if (function_ === FUNCTION.CityHash64) {
+            out[index] = wasm.city_hash64(address, length);
+        } else if (function_ === FUNCTION.CityHash32) {
+            out[index] = wasm.city_hash32(address, length);
+        } else if (function_ === FUNCTION.CityHash64WithSeed) {
+            out[index] = wasm.city_hash64_with_seed(address, length, seed);
+        } else {
+            wasm.city_hash128(address, length);
+            m.refresh();
+            out[2 * index] = m.words[resultWord];
+            out[2 * index + 1] = m.words[resultWord + 1];
+        }
     }
     // One key by the one-key function, its result into out[index].
     function oneKey(function_, out, index, key, seed) {
@@ -148,33 +167,44 @@ export function createBatch(m, views, single, wasm) {
                             `view of an ArrayBuffer, or a string, not ${describe(key)}`);
     }
 
-    // A few keys by the one-key functions, when every one is short enough to
-    // be hashed with no growth of the memory (which would empty a later key
-    // in the module's memory); null, with nothing hashed, when one is not.
+    // A few keys by the module's one-key functions, when every one is short
+    // enough to be hashed with no growth of the memory (which would empty a
+    // later key in the module's memory); null, the work left to the groups,
+    // at the first that is not.
     function fewKeys(function_, caller, keys, seed) {
         const count = keys.length;
+        const out = resultArray(function_, count);
+        m.refresh();
+        const bytes = m.bytes;
+        const area = m.areaAddress;
         for (let i = 0; i < count; i++) {
             const key = keys[i];
-            if (typeof key === "string") {
-                if (key.length > SMALL) {
-                    return null;
+            if (key instanceof Uint8Array && key.length <= SHORT_COPY && key.length !== 0) {
+                const length = key.length;
+                for (let j = 0; j < length; j++) {
+                    bytes[area + j] = key[j];
                 }
+                hashEach(function_, area, length, seed, out, i);
                 continue;
             }
-            const view = asBytes(key);
-            if (view === null) {
-                refuseKey(caller, i, key);
+            let size;
+            if (typeof key === "string") {
+                size = key.length;
+            } else {
+                const view = asBytes(key);
+                if (view === null) {
+                    refuseKey(caller, i, key);
+                }
+                size = view.length;
+                if (size === 0) {
+                    checkAttached(view, caller, `keys[${i}]`);
+                }
             }
-            if (view.length > SMALL) {
+            if (size > SMALL) {
                 return null;
             }
-            if (view.length === 0) {
-                checkAttached(view, caller, `keys[${i}]`);
-            }
-        }
-        const out = resultArray(function_, count);
-        for (let i = 0; i < count; i++) {
-            oneKey(function_, out, i, keys[i], seed);
+            const address = input.place(key, caller);
+            hashEach(function_, address, input.length, seed, out, i);
         }
         return out;
     }
@@ -261,7 +291,7 @@ export function createBatch(m, views, single, wasm) {
         if (!Array.isArray(keys)) {
             throw new TypeError(`${caller}: keys must be an Array, not ${describe(keys)}`);
         }
-        if (keys.length <= LOOP_KEYS) {
+        if (keys.length <= EACH_MOST) {
             const out = fewKeys(function_, caller, keys, seed);
             if (out !== null) {
                 return out;
@@ -392,6 +422,15 @@ export function createBatch(m, views, single, wasm) {
             }
             return out;
         }
+        if (count <= EACH_MOST && view.length <= m.areaSize) {
+            m.refresh();
+            const address = m.areaAddress;
+            m.bytes.set(view, address);
+            for (let i = 0; i < count; i++) {
+                hashEach(function_, address + i * width, width, seed, out, i);
+            }
+            return out;
+        }
         const inPlace = bytesInModule(view, view.length, 0);
         const perGroup = Math.min(GROUP, Math.floor(SLICE / width));
         for (let first = 0; first < count; first += perGroup) {
@@ -462,6 +501,10 @@ export function createBatch(m, views, single, wasm) {
         const count = offsets.length - 1;
         const at = checkedOffsets(caller, offsets, view.length);
         const out = resultArray(function_, count);
+        if (count <= EACH_MOST && at[count] - at[0] <= m.areaSize) {
+            hashFewOffsets(function_, view, at, count, seed, out);
+            return out;
+        }
         const inPlace = bytesInModule(view, at[count] - at[0], at[0]);
         for (let first = 0; first < count;) {
             let end = first;
@@ -494,17 +537,40 @@ export function createBatch(m, views, single, wasm) {
         return out;
     }
 
+    // A few keys between offsets, their bytes copied into the input area at once.
+    function hashFewOffsets(function_, view, at, count, seed, out) {
+        m.refresh();
+        const address = m.areaAddress;
+        const base = at[0];
+        const span = at[count] - base;
+        if (span <= SHORT_COPY) {
+            const bytes = m.bytes;
+            for (let j = 0; j < span; j++) {
+                bytes[address + j] = view[base + j];
+            }
+        } else {
+            m.bytes.set(view.subarray(base, at[count]), address);
+        }
+        for (let i = 0; i < count; i++) {
+            hashEach(function_, address + (at[i] - base), at[i + 1] - at[i], seed, out, i);
+        }
+    }
+
+    // Each caller's name made once, not on every call.
     const functions = {};
     for (const { function_, name, seeded } of batchEntries()) {
-        functions[`${name}Many`] = seeded
-            ? (keys, seed) => hashMany(function_, `${name}Many`, keys, seed)
-            : (keys) => hashMany(function_, `${name}Many`, keys);
-        functions[`${name}ManyFixed`] = seeded
-            ? (data, width, seed) => hashFixed(function_, `${name}ManyFixed`, data, width, seed)
-            : (data, width) => hashFixed(function_, `${name}ManyFixed`, data, width);
-        functions[`${name}ManyOffsets`] = seeded
-            ? (data, offsets, seed) => hashOffsets(function_, `${name}ManyOffsets`, data, offsets, seed)
-            : (data, offsets) => hashOffsets(function_, `${name}ManyOffsets`, data, offsets);
+        const many = `${name}Many`;
+        const fixed = `${name}ManyFixed`;
+        const offsets = `${name}ManyOffsets`;
+        functions[many] = seeded
+            ? (keys, seed) => hashMany(function_, many, keys, seed)
+            : (keys) => hashMany(function_, many, keys);
+        functions[fixed] = seeded
+            ? (data, width, seed) => hashFixed(function_, fixed, data, width, seed)
+            : (data, width) => hashFixed(function_, fixed, data, width);
+        functions[offsets] = seeded
+            ? (data, at, seed) => hashOffsets(function_, offsets, data, at, seed)
+            : (data, at) => hashOffsets(function_, offsets, data, at);
     }
     return functions;
 }

@@ -23,6 +23,6 @@ export function bindOstrand(instance) {
         toHex,
         allocate: createAllocate(memory, wasm),
         StreamingHash: createStreamingHash(views, stream, single, wasm),
-        ...createBatch(memory, views, single, wasm),
+        ...createBatch(memory, views, input, single, wasm),
     };
 }

@@ -119,6 +119,30 @@ test("every count from 0 to 300, every result kept", () => {
     }
 });
 
+// A few keys of every kind, each on either side of the length up to which
+// a few keys are hashed one by one, as the one-key functions hash them.
+test("a few keys of every kind and length", () => {
+    const bytes = random.bytes(200);
+    const kinds = [
+        (n) => bytes.slice(0, n),
+        (n) => Buffer.from(bytes.subarray(0, n)),
+        (n) => new DataView(bytes.buffer, 3, n),
+        (n) => new Uint16Array(bytes.slice(0, 2 * Math.ceil(n / 2)).buffer),
+        (n) => bytes.slice(0, n).buffer,
+        (n) => "\u00e9".repeat(n),
+        (n) => "a".repeat(n),
+    ];
+    for (const n of [0, 1, 16, 17, 64, 65, 100]) {
+        for (let count = 1; count <= 9; count++) {
+            const keys = Array.from({ length: count }, (_, i) => kinds[(i + n) % kinds.length](n));
+            for (const [name, one, seeded] of FUNCTIONS) {
+                assert.deepEqual(asBigInts(esm[`${name}Many`](keys, ...extra(seeded))), expected(one, keys),
+                                 `${name}Many, ${count} keys of ${n}`);
+            }
+        }
+    }
+});
+
 test("strings and arrays mixed, as their UTF-8 bytes", () => {
     const keys = ["apple", new Uint8Array([1, 2, 3]), "d\u00e9j\u00e0 \u{1f600}", "", "\ud800", Buffer.from("x")];
     for (const [name, one, seeded] of FUNCTIONS) {
