@@ -167,13 +167,15 @@ export function createBatch(m, views, input, single, wasm) {
                             `view of an ArrayBuffer, or a string, not ${describe(key)}`);
     }
 
-    // A few keys by the module's one-key functions, when every one is short
-    // enough to be hashed with no growth of the memory (which would empty a
-    // later key in the module's memory); null, the work left to the groups,
-    // at the first that is not.
-    function fewKeys(function_, caller, keys, seed) {
+    // Keys from the first on, while each is short enough to be copied into
+    // the input area as it is, by the module's one-key functions: one copy
+    // and one call a key, which in Node 20 on x86-64 costs less than the
+    // groups' look at each key, table and copy of the results (20 against
+    // 24 ns a key of 1 to 32 bytes), and no growth of the memory, which
+    // would empty a later key in the module's memory.  The index of the
+    // first key it leaves to the groups, or the keys' count.
+    function hashShortKeys(function_, caller, keys, seed, out) {
         const count = keys.length;
-        const out = resultArray(function_, count);
         m.refresh();
         const bytes = m.bytes;
         const area = m.areaAddress;
@@ -201,12 +203,12 @@ export function createBatch(m, views, input, single, wasm) {
                 }
             }
             if (size > SMALL) {
-                return null;
+                return i;
             }
             const address = input.place(key, caller);
             hashEach(function_, address, input.length, seed, out, i);
         }
-        return out;
+        return count;
     }
 
     // A group of strings that are all ASCII, encoded at start as one
@@ -291,15 +293,13 @@ export function createBatch(m, views, input, single, wasm) {
         if (!Array.isArray(keys)) {
             throw new TypeError(`${caller}: keys must be an Array, not ${describe(keys)}`);
         }
-        if (keys.length <= EACH_MOST) {
-            const out = fewKeys(function_, caller, keys, seed);
-            if (out !== null) {
-                return out;
-            }
+        const out = resultArray(function_, keys.length);
+        const first = hashShortKeys(function_, caller, keys, seed, out);
+        if (first === keys.length) {
+            return out;
         }
-        let out;
         try {
-            out = hashGroups(function_, caller, keys, seed);
+            hashGroups(function_, caller, keys, seed, out, first);
         } catch (error) {
             groupKeys.fill(undefined);
             groupKeysUsed = 0;
@@ -309,12 +309,12 @@ export function createBatch(m, views, input, single, wasm) {
         groupKeysUsed = 0;
         return out;
     }
-    function hashGroups(function_, caller, keys, seed) {
+    // The keys from start on, in groups.
+    function hashGroups(function_, caller, keys, seed, out, start) {
         const count = keys.length;
         // Looked for once, before the first step that may grow the memory.
         let inModule;
-        const out = resultArray(function_, count);
-        for (let first = 0; first < count;) {
+        for (let first = start; first < count;) {
             // The group: as many keys as fit, then their bytes one after
             // another.  A key in the module's memory is hashed on its own, in
             // place, since making room for the group may grow the memory.
