@@ -24,6 +24,9 @@ const SHORT_COPY = 16;
 // path's fixed costs (some 200 ns in Node 20 on x86-64, with the group's
 // offsets) are not yet shared by enough keys to pay.
 const EACH_MOST = 8;
+// An Array of strings is hashed key by key up to this many; more are
+// encoded as one string by the groups, which costs less from there on.
+const EACH_STRINGS_MOST = 16;
 // The results' pool (see resultArray).
 const ON_HEAP_MOST = 64;
 const POOLED_MOST = 1024;
@@ -179,34 +182,57 @@ export function createBatch(m, views, input, single, wasm) {
         m.refresh();
         const bytes = m.bytes;
         const area = m.areaAddress;
+        // Each kind of key on a path of its own, so that each property read
+        // and copy sees one kind, as V8 optimises best, whatever the mix.
         for (let i = 0; i < count; i++) {
             const key = keys[i];
-            if (key instanceof Uint8Array && key.length <= SHORT_COPY && key.length !== 0) {
-                const length = key.length;
-                for (let j = 0; j < length; j++) {
-                    bytes[area + j] = key[j];
+            let address = area;
+            let length;
+            if (key instanceof Uint8Array) {
+                length = key.length;
+                if (length === 0) {
+                    checkAttached(key, caller, `keys[${i}]`);
+                } else if (length <= SHORT_COPY) {
+                    for (let j = 0; j < length; j++) {
+                        bytes[area + j] = key[j];
+                    }
+                } else if (length <= SMALL) {
+                    bytes.set(key, area);
+                } else {
+                    return i;
                 }
-                hashEach(function_, area, length, seed, out, i);
-                continue;
-            }
-            let size;
-            if (typeof key === "string") {
-                size = key.length;
+            } else if (typeof key === "string") {
+                length = key.length;
+                if (length > SMALL) {
+                    return i;
+                }
+                let j = 0;
+                for (; j < length; j++) {
+                    const c = key.charCodeAt(j);
+                    if (c > 0x7f) {
+                        break;
+                    }
+                    bytes[area + j] = c;
+                }
+                if (j < length) {
+                    address = input.place(key, caller);
+                    length = input.length;
+                }
             } else {
                 const view = asBytes(key);
                 if (view === null) {
                     refuseKey(caller, i, key);
                 }
-                size = view.length;
-                if (size === 0) {
+                if (view.length === 0) {
                     checkAttached(view, caller, `keys[${i}]`);
                 }
+                if (view.length > SMALL) {
+                    return i;
+                }
+                address = input.place(view, caller);
+                length = input.length;
             }
-            if (size > SMALL) {
-                return i;
-            }
-            const address = input.place(key, caller);
-            hashEach(function_, address, input.length, seed, out, i);
+            hashEach(function_, address, length, seed, out, i);
         }
         return count;
     }
@@ -294,7 +320,9 @@ export function createBatch(m, views, input, single, wasm) {
             throw new TypeError(`${caller}: keys must be an Array, not ${describe(keys)}`);
         }
         const out = resultArray(function_, keys.length);
-        const first = hashShortKeys(function_, caller, keys, seed, out);
+        // Many strings are encoded faster as one (see copyAsciiGroup).
+        const strings = keys.length > EACH_STRINGS_MOST && typeof keys[0] === "string";
+        const first = strings ? 0 : hashShortKeys(function_, caller, keys, seed, out);
         if (first === keys.length) {
             return out;
         }
