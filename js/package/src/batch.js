@@ -571,7 +571,9 @@ export function createBatch(m, views, input, single, wasm) {
         const address = m.areaAddress;
         const base = at[0];
         const span = at[count] - base;
-        if (span <= SHORT_COPY) {
+        // A short span byte by byte: a subarray of a Buffer is a Buffer,
+        // made by Node's own constructor, which costs more than the loop.
+        if (span <= SMALL) {
             const bytes = m.bytes;
             for (let j = 0; j < span; j++) {
                 bytes[address + j] = view[base + j];
