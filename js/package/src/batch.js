@@ -360,7 +360,6 @@ export function createBatch(m, views, input, single, wasm) {
                 if (typeof key === "string") {
                     groupKeys[end - first] = key;
                     size = key.length * 3;
-                    strings++;
                 } else {
                     const view = asBytes(key);
                     if (view === null) {
@@ -384,6 +383,10 @@ export function createBatch(m, views, input, single, wasm) {
                     break;
                 }
                 room += size;
+                // Counted only once the key is in the group.
+                if (typeof key === "string") {
+                    strings++;
+                }
             }
             if (unchecked && room > m.areaSize) {
                 // Making room grows the memory, which would empty a short key

@@ -143,6 +143,21 @@ test("a few keys of every kind and length", () => {
     }
 });
 
+// A group of one byte key before a string too long for the group: the
+// string, left to the next group, must not make the group one of strings
+// alone (whose keys would be encoded as text).
+test("a key before a string too long for its group", () => {
+    const bytes = random.bytes(100);
+    const long = "a".repeat(3 << 20);
+    for (const key of [bytes, new DataView(bytes.buffer), Buffer.from(bytes)]) {
+        const keys = [key, long, "b"];
+        for (const [name, one, seeded] of FUNCTIONS) {
+            assert.deepEqual(asBigInts(esm[`${name}Many`](keys, ...extra(seeded))), expected(one, keys),
+                             `${name}Many, ${key.constructor.name}`);
+        }
+    }
+});
+
 test("strings and arrays mixed, as their UTF-8 bytes", () => {
     const keys = ["apple", new Uint8Array([1, 2, 3]), "d\u00e9j\u00e0 \u{1f600}", "", "\ud800", Buffer.from("x")];
     for (const [name, one, seeded] of FUNCTIONS) {
