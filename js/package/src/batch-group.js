@@ -44,15 +44,13 @@ export function createBatchGroup(m, single, wasm) {
     const groupResults = groupBlock + 4 * (GROUP + 2);
     // Views of the group's offsets and results, made again after a growth.
     let groupBuffer = null;
-    let table = null;
     let results32 = null;
     let results64 = null;
     function groupViews() {
         m.refresh();
         if (groupBuffer !== m.buffer) {
             groupBuffer = m.buffer;
-            table = new Int32Array(groupBuffer, groupBlock, GROUP + 1);
-            group.table = table;
+            group.table = new Int32Array(groupBuffer, groupBlock, GROUP + 1);
             results32 = new Uint32Array(groupBuffer, groupResults, GROUP);
             results64 = new BigUint64Array(groupBuffer, groupResults, 2 * GROUP);
         }
