@@ -88,7 +88,6 @@ run_suite() {
 suite_report() {
     case "$1" in
     core) echo "$out/report.md" ;;
-    javascript) echo "$out/javascript-tables.md" ;;
     *) echo "$out/$1.md" ;;
     esac
 }

@@ -21,10 +21,4 @@ export default [
             "no-unused-vars": ["error", { ignoreRestSiblings: true }],
         },
     },
-    {
-        // Written into the package's entry points, which call its functions
-        // and give it FAMILY: a script, not a module of its own.
-        files: ["js/package/src/core.js"],
-        languageOptions: { sourceType: "script" },
-    },
 ];

@@ -98,7 +98,9 @@ export class StreamingHash {
  *                                with count + 1 offsets that do not decrease and lie
  *                                within data
  * Keys outside the module's memory are copied in group by group, so a set of
- * any size takes no more of it than one group.
+ * any size takes no more of it than one group.  A result of up to 1 KiB is a
+ * view of a buffer shared with other results, as Node's small Buffers are:
+ * transfer a copy (result.slice()), not its buffer.
  */
 export type Offsets = Int32Array | BigInt64Array;
 export function cityHash32Many(keys: readonly Input[]): Uint32Array;

@@ -95,6 +95,69 @@ test("the result arrays' types", () => {
     assert.equal(esm.cityHash64ManyOffsets(new Uint8Array(0), new Int32Array([0])).length, 0);
 });
 
+// Every count from 0 to 300 (the few keys hashed one by one, results of
+// every size, many results sharing one pool of memory), each form and
+// function, all results kept until the last call is made: no result may
+// change after it is returned, nor overlap another.
+test("every count from 0 to 300, every result kept", () => {
+    const kept = [];
+    for (let count = 0; count <= 300; count++) {
+        const set = keySet(Array.from({ length: count }, () => random.below(40)));
+        const fixed = set.data.subarray(0, set.data.length - (set.data.length % 4));
+        for (const [name, one, seeded] of FUNCTIONS) {
+            const s = extra(seeded);
+            kept.push([esm[`${name}Many`](set.keys, ...s), expected(one, set.keys), `${name}Many, ${count} keys`]);
+            kept.push([esm[`${name}ManyOffsets`](set.data, new Int32Array(set.offsets), ...s),
+                       expected(one, set.keys), `${name}ManyOffsets, ${count} keys`]);
+            const rows = Array.from({ length: fixed.length / 4 }, (_, i) => fixed.subarray(4 * i, 4 * i + 4));
+            kept.push([esm[`${name}ManyFixed`](fixed, 4, ...s), expected(one, rows),
+                       `${name}ManyFixed, ${rows.length} keys`]);
+        }
+    }
+    for (const [got, want, what] of kept) {
+        assert.deepEqual(asBigInts(got), want, what);
+    }
+});
+
+// A few keys of every kind, each on either side of the length up to which
+// a few keys are hashed one by one, as the one-key functions hash them.
+test("a few keys of every kind and length", () => {
+    const bytes = random.bytes(200);
+    const kinds = [
+        (n) => bytes.slice(0, n),
+        (n) => Buffer.from(bytes.subarray(0, n)),
+        (n) => new DataView(bytes.buffer, 3, n),
+        (n) => new Uint16Array(bytes.slice(0, 2 * Math.ceil(n / 2)).buffer),
+        (n) => bytes.slice(0, n).buffer,
+        (n) => "\u00e9".repeat(n),
+        (n) => "a".repeat(n),
+    ];
+    for (const n of [0, 1, 16, 17, 64, 65, 100]) {
+        for (let count = 1; count <= 9; count++) {
+            const keys = Array.from({ length: count }, (_, i) => kinds[(i + n) % kinds.length](n));
+            for (const [name, one, seeded] of FUNCTIONS) {
+                assert.deepEqual(asBigInts(esm[`${name}Many`](keys, ...extra(seeded))), expected(one, keys),
+                                 `${name}Many, ${count} keys of ${n}`);
+            }
+        }
+    }
+});
+
+// A group of one byte key before a string too long for the group: the
+// string, left to the next group, must not make the group one of strings
+// alone (whose keys would be encoded as text).
+test("a key before a string too long for its group", () => {
+    const bytes = random.bytes(100);
+    const long = "a".repeat(3 << 20);
+    for (const key of [bytes, new DataView(bytes.buffer), Buffer.from(bytes)]) {
+        const keys = [key, long, "b"];
+        for (const [name, one, seeded] of FUNCTIONS) {
+            assert.deepEqual(asBigInts(esm[`${name}Many`](keys, ...extra(seeded))), expected(one, keys),
+                             `${name}Many, ${key.constructor.name}`);
+        }
+    }
+});
+
 test("strings and arrays mixed, as their UTF-8 bytes", () => {
     const keys = ["apple", new Uint8Array([1, 2, 3]), "d\u00e9j\u00e0 \u{1f600}", "", "\ud800", Buffer.from("x")];
     for (const [name, one, seeded] of FUNCTIONS) {

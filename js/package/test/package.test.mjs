@@ -127,12 +127,13 @@ console.log(cityHash64("hello").toString(16), toHex(cityHash128(new Uint8Array(3
     }
 });
 
-// The installed README's examples: each js block that a text block follows is
-// run in the project above (as CommonJS where it requires the package) and
-// prints that block.
+// The installed README's examples: each js block that a text block follows
+// straight away is run in the project above (as CommonJS where it requires
+// the package) and prints that block.  (A program that the README runs on a
+// file of its own, with a sh block between, is run by the page's tests.)
 test("the README's examples print what they say", () => {
     const readme = readFileSync(join(work, "node_modules", "ostrand", "README.md"), "utf8");
-    const examples = [...readme.matchAll(/```js\n([\s\S]*?)```\n\n```text\n([\s\S]*?)```/g)];
+    const examples = [...readme.matchAll(/```js\n((?:(?!```)[\s\S])*)```\n\n```text\n([\s\S]*?)```/g)];
     assert.ok(examples.length >= 6, "the README shows its examples' output");
     examples.forEach(([, code, output], i) => {
         const file = `readme-${i}.${code.includes('require("ostrand")') ? "cjs" : "mjs"}`;
