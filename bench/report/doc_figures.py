@@ -29,9 +29,9 @@ bench/run.sh writes the marked figures anew once its suites have run
 (--write); the test bench.doc_figures (--check) fails when a marked figure is
 not what its report says, or a marker names no figure, or a marker begins a
 line (where Markdown takes it for the start of a block of HTML, which ends
-the paragraph there and shows the rest of the line as raw text), or a
-paragraph that quotes figures through markers also has a ratio ("1.7 times",
-"0.8×") typed by hand, unless the clause it stands in names the date of the
+the paragraph there and shows the rest of the line as raw text), or the
+prose of a page (anything outside its fenced code blocks) has a ratio
+("1.7 times", "0.8×") typed by hand, unless the clause it stands in names the date of the
 older report it quotes ("on the Zen 5 machine of 2026-12-24, ... 1.6 times").
 
 Usage:
@@ -289,21 +289,34 @@ def figure(name, reports):
     return form.format(value(row))
 
 
+def without_code_blocks(text):
+    """`text` with the lines of its fenced code blocks emptied, so that line
+    numbers stay and a command's output is not read as prose."""
+    lines, fenced = text.split("\n"), False
+    for i, line in enumerate(lines):
+        if line.lstrip().startswith("```"):
+            fenced = not fenced
+            lines[i] = ""
+        elif fenced:
+            lines[i] = ""
+    return "\n".join(lines)
+
+
 def typed_ratios(text):
-    """The ratios typed by hand in the paragraphs of `text` that quote figures
-    through markers, as (line, ratio), but for those whose clause names the
-    date of the older report it quotes."""
+    """The ratios typed by hand in the prose of `text`, as (line, ratio), but
+    for those whose clause names the date of the older report it quotes: a
+    ratio a page states is a marked figure, or a quotation of a dated report."""
     found = []
     offset = 0
+    text = without_code_blocks(text)
     for paragraph in re.split(r"(\n[ \t]*\n)", text):
-        if MARKER.search(paragraph):
-            bare = MARKER.sub("FIGURE", paragraph)
-            first_line = text.count("\n", 0, offset) + 1
-            for m in RATIO_TEXT.finditer(bare):
-                clause = re.split(r"[.;]\s|[()]", bare[:m.start()])[-1]
-                if not REPORT_DATE.search(clause):
-                    found.append((first_line + bare.count("\n", 0, m.start()),
-                                  " ".join(m.group(0).split())))
+        bare = MARKER.sub("FIGURE", paragraph)
+        first_line = text.count("\n", 0, offset) + 1
+        for m in RATIO_TEXT.finditer(bare):
+            clause = re.split(r"[.;]\s|[()]", bare[:m.start()])[-1]
+            if not REPORT_DATE.search(clause):
+                found.append((first_line + bare.count("\n", 0, m.start()),
+                              " ".join(m.group(0).split())))
         offset += len(paragraph)
     return found
 

@@ -95,7 +95,7 @@ class Figures(unittest.TestCase):
 
 
 class TypedRatios(unittest.TestCase):
-    def test_only_unmarked_ratios_of_marked_paragraphs_outside_dated_clauses(self):
+    def test_only_unmarked_ratios_of_prose_outside_dated_clauses(self):
         page = "\n".join([
             "# Page",                                                             # 1
             "",
@@ -104,10 +104,15 @@ class TypedRatios(unittest.TestCase):
             "16 against 9.3 GB/s (on the machine of 2026-12-24, 1.1 times).",     # 5
             "The older one ran 1.6 times as fast (on another machine).",
             "",
-            "Unmarked paragraphs are left alone: 12 times as fast.",
+            "A paragraph without markers: 12 times as fast.",                     # 8
+            "",
+            "```",
+            "$ tool --speed",
+            "3 times",
+            "```",
         ])
         self.assertEqual(doc_figures.typed_ratios(page),
-                         [(4, "1.35 times"), (4, "0.8×"), (6, "1.6 times")])
+                         [(4, "1.35 times"), (4, "0.8×"), (6, "1.6 times"), (8, "12 times")])
 
 
 class CommandLine(unittest.TestCase):
