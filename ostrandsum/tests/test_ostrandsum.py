@@ -43,6 +43,8 @@ except ImportError:  # Windows
     pty = resource = None
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(SOURCE, "vectors"))
+from published_vectors import generate_buffer  # noqa: E402
 RELEASE = os.path.join(SOURCE, "build", "release")
 PROGRAM = json.loads(os.environ.get("OSTRANDSUM") or
                      json.dumps([os.path.join(RELEASE, "bin", "ostrandsum")]))
@@ -94,26 +96,12 @@ class Folder(unittest.TestCase):
         return self.run_ok(*options, "--", name).split(" ")[0].lstrip("\\")
 
 
-def test_buffer(size):
-    """The published vectors' test buffer, as their file describes it."""
-    mask = (1 << 64) - 1
-    a, b = 9, 777
-    out = bytearray(size)
-    for i in range(size):
-        a = (a + b) & mask
-        b = (b + a) & mask
-        a = ((a ^ (a >> 41)) * 0xC3A5C85C97CB3127) & mask
-        b = (((b ^ (b >> 41)) * 0xC3A5C85C97CB3127) + i) & mask
-        out[i] = (b >> 37) & 0xFF
-    return bytes(out)
-
-
 class PublishedVectors(Folder):
     def test_every_row_through_every_function_and_seed_option(self):
         with open(VECTORS, encoding="utf-8") as f:
             vectors = json.load(f)
         rows = vectors["rows"]
-        buffer = test_buffer(max(r["offset"] + r["length"] for r in rows))
+        buffer = generate_buffer(vectors["buffer"], max(r["offset"] + r["length"] for r in rows))
         names = []
         for number, row in enumerate(rows):
             names.append(f"row{number:03}")
