@@ -68,10 +68,12 @@ When checking, each line of a list may be in either form: the function is
 read from the tag, or from the number of hex digits; --seed and --seeds apply
 to lines of the width chosen with --algorithm.  Lines may end in CR LF.
 
-Files are read in pieces, a large one with helper threads reading ahead.
-A pipe, terminal or device is held in memory up to 16 MiB; a longer one goes
-on into a deleted temporary file in TMPDIR (or /tmp), which is then read as
-a file.  A file that changes while it is read is reported.
+Files are read in pieces, a large one with helper threads reading ahead; a
+device that has a size (a disk or its image) is read in place like a file.
+A pipe, terminal or device of no size is held in memory up to 16 MiB (less
+while other inputs hold the memory shared by all); a longer one goes on into
+a deleted temporary file in TMPDIR (or /tmp), which is then read as a file.
+A file that changes while it is read is reported.
 
 Exit status: 0 when every file was read (and, when checking, matched), 1
 otherwise, 2 for an invalid command line.
