@@ -199,21 +199,22 @@ template <class Out, class Hash>
 [[gnu::always_inline]] inline void LoopPointers(const char* const* keys, const size_t* lengths,
                                                 size_t count, Out* out, Hash hash) {
     for (size_t i = 0; i < count; ++i) {
-        out[i] = hash(keys[i], lengths[i]);
+        ostrand::batch::Put(out[i], hash(keys[i], lengths[i]));
     }
 }
 template <class Out, class Hash>
 [[gnu::always_inline]] inline void LoopFixed(const char* data, size_t width, size_t count, Out* out,
                                              Hash hash) {
     for (size_t i = 0; i < count; ++i) {
-        out[i] = hash(data + i * width, width);
+        ostrand::batch::Put(out[i], hash(data + i * width, width));
     }
 }
 template <class Offset, class Out, class Hash>
 [[gnu::always_inline]] inline void LoopOffsets(const char* data, const Offset* offsets,
                                                size_t count, Out* out, Hash hash) {
     for (size_t i = 0; i < count; ++i) {
-        out[i] = hash(data + offsets[i], static_cast<size_t>(offsets[i + 1] - offsets[i]));
+        ostrand::batch::Put(
+            out[i], hash(data + offsets[i], static_cast<size_t>(offsets[i + 1] - offsets[i])));
     }
 }
 
