@@ -9,7 +9,8 @@
 //   layouts    keys one after another, or one key at the start of every 64 B
 //              (pointers only: the other shapes are contiguous by definition)
 //   lengths    4, 8, 16, 64, 256 B, and 1 to 64 B drawn at random
-//   counts     1 to 10,000,000 (as far as the keys fit in the memory cap)
+//   counts     1, 2, 4, 10, 100 and on to 10,000,000 (as far as the keys fit
+//              in the memory cap)
 // Each count takes keys of one key set: small counts the next keys of its
 // first 65,536 at every pass, which the previous passes left in the caches
 // (and whose lengths the branch predictor cannot learn), large ones keys from
@@ -17,6 +18,9 @@
 // cell once, interleaved, each time over enough passes to last a millisecond;
 // the figure is the median of the rounds.  Every subject's results are checked
 // against the loop's before it is timed.
+// Beside each path's table (the call the paths share inside the library),
+// the "C entry point" subject calls the functions of CityHashBatch.h as
+// users do, on the path in use.
 // Output: one tab-separated line per cell and subject on stdout:
 //   function  shape  layout  lengths  count  subject  ns-per-key
 //   ostrand-batch-bench [ROUNDS [MAX_COUNT [MAX_MIB [ONLY]]]]
@@ -27,6 +31,7 @@
 
 #include "BatchPaths.hpp"
 #include "CityHash.h"
+#include "CityHashBatch.h"
 
 #include <algorithm>
 #include <chrono>
@@ -204,10 +209,70 @@ void Batch(const Table& table, Function f, const Keys& k, Shape shape, std::size
     }
 }
 
+// The batch function as users call it: the C entry point of
+// CityHashBatch.h, which takes its own path for few keys before it hands the
+// rest to the path in use.
+template <class Out, class Pointers, class Fixed, class Offsets32, class Offsets64>
+void Entry(const Keys& k, Shape shape, std::size_t from, std::size_t count, Out* out,
+           Pointers pointers, Fixed fixed, Offsets32 offsets32, Offsets64 offsets64) {
+    switch (shape) {
+    case Shape::Pointers:
+        pointers(k.keys.data() + from, k.lengths.data() + from, count, out);
+        return;
+    case Shape::Fixed:
+        fixed(k.bytes.data() + from * k.width, k.width, count, out);
+        return;
+    case Shape::Offsets32:
+        offsets32(k.bytes.data(), k.offsets32.data() + from, count, out);
+        return;
+    case Shape::Offsets64:
+        offsets64(k.bytes.data(), k.offsets64.data() + from, count, out);
+        return;
+    }
+}
+
+void PublicEntry(Function f, const Keys& k, Shape shape, std::size_t from, std::size_t count,
+                 Results& out) {
+    auto* out32 = reinterpret_cast<std::uint32_t*>(out.data());
+    auto* out64 = reinterpret_cast<std::uint64_t*>(out.data());
+    switch (f) {
+    case Function::Hash32:
+        Entry(k, shape, from, count, out32, CityHash32Many, CityHash32ManyFixed,
+              CityHash32ManyOffsets32, CityHash32ManyOffsets64);
+        return;
+    case Function::Hash64:
+        Entry(k, shape, from, count, out64, CityHash64Many, CityHash64ManyFixed,
+              CityHash64ManyOffsets32, CityHash64ManyOffsets64);
+        return;
+    case Function::Hash64WithSeed:
+        Entry(
+            k, shape, from, count, out64,
+            [](const char* const* s, const std::size_t* n, std::size_t c, std::uint64_t* o) {
+                CityHash64WithSeedMany(s, n, c, kSeed, o);
+            },
+            [](const char* d, std::size_t w, std::size_t c, std::uint64_t* o) {
+                CityHash64WithSeedManyFixed(d, w, c, kSeed, o);
+            },
+            [](const char* d, const std::int32_t* at, std::size_t c, std::uint64_t* o) {
+                CityHash64WithSeedManyOffsets32(d, at, c, kSeed, o);
+            },
+            [](const char* d, const std::int64_t* at, std::size_t c, std::uint64_t* o) {
+                CityHash64WithSeedManyOffsets64(d, at, c, kSeed, o);
+            });
+        return;
+    case Function::Hash128:
+        Entry(k, shape, from, count, out.data(), CityHash128Many, CityHash128ManyFixed,
+              CityHash128ManyOffsets32, CityHash128ManyOffsets64);
+        return;
+    }
+}
+
+enum class Kind { Loop, Xxh3Loop, PathTable, PublicEntry };
+
 struct Subject {
     std::string name;
-    const Table* table; // null: a loop
-    bool xxh3;
+    Kind kind;
+    const Table* table; // PathTable only
 };
 
 // The keys that the passes of a small count walk through: more than the
@@ -228,12 +293,19 @@ double NsPerKey(const Subject& s, Function f, const Keys& k, Shape shape, std::s
     const Clock::time_point start = Clock::now();
     for (std::size_t p = 0; p < passes; ++p) {
         const std::size_t from = (p * count) % starts;
-        if (s.table != nullptr) {
-            Batch(*s.table, f, k, shape, from, count, out);
-        } else if (s.xxh3) {
-            Xxh3Loop(k, shape, from, count, out);
-        } else {
+        switch (s.kind) {
+        case Kind::Loop:
             SingleLoop(f, k, shape, from, count, out);
+            break;
+        case Kind::Xxh3Loop:
+            Xxh3Loop(k, shape, from, count, out);
+            break;
+        case Kind::PathTable:
+            Batch(*s.table, f, k, shape, from, count, out);
+            break;
+        case Kind::PublicEntry:
+            PublicEntry(f, k, shape, from, count, out);
+            break;
         }
     }
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
@@ -259,15 +331,17 @@ int main(int argc, char** argv) {
     const std::size_t maxBytes = (argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1024) << 20;
     const std::string only = argc > 4 ? argv[4] : "";
 
-    std::vector<Subject> subjects = {{"loop", nullptr, false}, {"XXH3 loop", nullptr, true}};
+    std::vector<Subject> subjects = {{"loop", Kind::Loop, nullptr},
+                                     {"XXH3 loop", Kind::Xxh3Loop, nullptr},
+                                     {"C entry point", Kind::PublicEntry, nullptr}};
     const char* const pathNames[] = {"scalar", "avx2", "avx512"};
     for (int p = 0; p < ostrand::batch::kPathCount; ++p) {
         if (const Table* table = ostrand::batch::TableFor(static_cast<Path>(p))) {
-            subjects.push_back({std::string("batch ") + pathNames[p], table, false});
+            subjects.push_back({std::string("batch ") + pathNames[p], Kind::PathTable, table});
         }
     }
-    const std::size_t counts[] = {1,     10,     100,     1000,    10000,
-                                  65536, 100000, 1048576, 8388608, 10000000};
+    const std::size_t counts[] = {1,     2,     4,      10,      100,     1000,
+                                  10000, 65536, 100000, 1048576, 8388608, 10000000};
     const Function functions[] = {Function::Hash32, Function::Hash64, Function::Hash64WithSeed,
                                   Function::Hash128};
     std::mt19937_64 random(2027);
@@ -312,10 +386,13 @@ int main(int argc, char** argv) {
                         }
                         SingleLoop(f, k, shape, 0, count, expected);
                         for (const Subject& s : subjects) {
-                            if (s.table == nullptr) {
+                            if (s.kind == Kind::PathTable) {
+                                Batch(*s.table, f, k, shape, 0, count, got);
+                            } else if (s.kind == Kind::PublicEntry) {
+                                PublicEntry(f, k, shape, 0, count, got);
+                            } else {
                                 continue;
                             }
-                            Batch(*s.table, f, k, shape, 0, count, got);
                             if (std::memcmp(expected.data(), got.data(), count * ResultSize(f)) !=
                                 0) {
                                 std::fprintf(stderr, "%s of %s disagrees with its loop\n",

@@ -24,6 +24,7 @@ NOISE = (
     "single-key function's case.",
 )
 XXH3 = "XXH3 loop"
+ENTRY = "C entry point"
 PATHS = ("scalar", "avx2", "avx512")
 
 
@@ -176,7 +177,7 @@ def main():
                 below_noise += noise
                 total += len(rs)
                 _, _, layout, lengths, count = worst[1]
-                many = min((r, k) for r, k in rs if k[4] >= 1000)
+                many = min(((r, k) for r, k in rs if k[4] >= 1000), default=worst)
                 _, _, many_layout, many_lengths, many_count = many[1]
                 print(f"| {f} | {s} | {p} | {len(rs)} | {below} | {noise} | {worst[0]:.2f} | "
                       f"{layout}, {lengths}, {count:,} keys | {many[0]:.2f} | "
@@ -186,6 +187,31 @@ def main():
     print()
     for line in NOISE:
         print(line)
+    print()
+
+    print("### The C entry points as users call them")
+    print()
+    print("The tables above time each path's table of entry points inside the")
+    print("library, which the benchmark calls directly to compare the paths: no")
+    print("user calls it. Users call the functions of `CityHashBatch.h`")
+    print("(`CityHash64Many` and the others), which hash fewer than 16 keys in order")
+    print("at their entry, before any table, and hand the rest to the path in use.")
+    print("Those calls, against the loop of single calls, at the counts where the")
+    print("call's own cost shows (median and slowest over every function, shape,")
+    print("layout and length mix):")
+    print()
+    print("| keys | cells | below 1.0 | below 0.97 | median × loop | slowest × loop | its cell |")
+    print("|---|---|---|---|---|---|---|")
+    for count in (c for c in counts if c <= 100):
+        rs = [(v[LOOP] / v[ENTRY], k) for k, v in cells.items() if k[4] == count and v.get(ENTRY)]
+        if not rs:
+            continue
+        rs.sort()
+        below = sum(1 for r, _ in rs if r < 1.0)
+        noise = sum(1 for r, _ in rs if r < 0.97)
+        f, s, layout, lengths, _ = rs[0][1]
+        print(f"| {count:,} | {len(rs)} | {below} | {noise} | {rs[len(rs) // 2][0]:.2f} | {rs[0][0]:.2f} | "
+              f"{f}, {s}, {layout}, {lengths} |")
     print()
 
     print("### Goals on this processor")

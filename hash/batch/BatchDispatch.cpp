@@ -189,87 +189,188 @@ KeySet Offsets(const char* data, const int64_t* offsets, size_t count) {
     return set;
 }
 
+// Below this many keys, the C entry points hash them in order through the
+// single-key function before anything else, as the caller's own loop would:
+// at so few keys the path's table, the key set passed to it and its choice
+// of a form cost as much as the hashing itself.
+constexpr size_t kLoopKeys = 16;
+
+template <class Out, class Hash>
+[[gnu::always_inline]] inline void LoopPointers(const char* const* keys, const size_t* lengths,
+                                                size_t count, Out* out, Hash hash) {
+    for (size_t i = 0; i < count; ++i) {
+        ostrand::batch::Put(out[i], hash(keys[i], lengths[i]));
+    }
+}
+template <class Out, class Hash>
+[[gnu::always_inline]] inline void LoopFixed(const char* data, size_t width, size_t count, Out* out,
+                                             Hash hash) {
+    for (size_t i = 0; i < count; ++i) {
+        ostrand::batch::Put(out[i], hash(data + i * width, width));
+    }
+}
+template <class Offset, class Out, class Hash>
+[[gnu::always_inline]] inline void LoopOffsets(const char* data, const Offset* offsets,
+                                               size_t count, Out* out, Hash hash) {
+    for (size_t i = 0; i < count; ++i) {
+        ostrand::batch::Put(
+            out[i], hash(data + offsets[i], static_cast<size_t>(offsets[i + 1] - offsets[i])));
+    }
+}
+
+const auto kHash32 = [](const char* s, size_t n) { return CityHash32(s, n); };
+const auto kHash64 = [](const char* s, size_t n) { return CityHash64(s, n); };
+const auto kHash128 = [](const char* s, size_t n) { return CityHash128(s, n); };
+struct Hash64Seeded {
+    uint64_t seed;
+    uint64_t operator()(const char* s, size_t n) const { return CityHash64WithSeed(s, n, seed); }
+};
+
 } // namespace
 
 extern "C" {
 
 void OSTRAND_CALL CityHash32Many(const char* const* keys, const size_t* lengths, size_t count,
                                  uint32_t* out) {
+    if (count < kLoopKeys) {
+        LoopPointers(keys, lengths, count, out, kHash32);
+        return;
+    }
     const KeySet set = Pointers(keys, lengths, count);
     PathFor(set).hash32(set, out);
 }
 void OSTRAND_CALL CityHash64Many(const char* const* keys, const size_t* lengths, size_t count,
                                  uint64_t* out) {
+    if (count < kLoopKeys) {
+        LoopPointers(keys, lengths, count, out, kHash64);
+        return;
+    }
     const KeySet set = Pointers(keys, lengths, count);
     PathFor(set).hash64(set, out);
 }
 void OSTRAND_CALL CityHash64WithSeedMany(const char* const* keys, const size_t* lengths,
                                          size_t count, uint64_t seed, uint64_t* out) {
+    if (count < kLoopKeys) {
+        LoopPointers(keys, lengths, count, out, Hash64Seeded{seed});
+        return;
+    }
     const KeySet set = Pointers(keys, lengths, count);
     PathFor(set).hash64WithSeed(set, seed, out);
 }
 void OSTRAND_CALL CityHash128Many(const char* const* keys, const size_t* lengths, size_t count,
                                   Uint128* out) {
+    if (count < kLoopKeys) {
+        LoopPointers(keys, lengths, count, out, kHash128);
+        return;
+    }
     const KeySet set = Pointers(keys, lengths, count);
     PathFor(set).hash128(set, out);
 }
 
 void OSTRAND_CALL CityHash32ManyFixed(const char* data, size_t width, size_t count, uint32_t* out) {
+    if (count < kLoopKeys) {
+        LoopFixed(data, width, count, out, kHash32);
+        return;
+    }
     const KeySet set = Fixed(data, width, count);
     PathFor(set).hash32(set, out);
 }
 void OSTRAND_CALL CityHash64ManyFixed(const char* data, size_t width, size_t count, uint64_t* out) {
+    if (count < kLoopKeys) {
+        LoopFixed(data, width, count, out, kHash64);
+        return;
+    }
     const KeySet set = Fixed(data, width, count);
     PathFor(set).hash64(set, out);
 }
 void OSTRAND_CALL CityHash64WithSeedManyFixed(const char* data, size_t width, size_t count,
                                               uint64_t seed, uint64_t* out) {
+    if (count < kLoopKeys) {
+        LoopFixed(data, width, count, out, Hash64Seeded{seed});
+        return;
+    }
     const KeySet set = Fixed(data, width, count);
     PathFor(set).hash64WithSeed(set, seed, out);
 }
 void OSTRAND_CALL CityHash128ManyFixed(const char* data, size_t width, size_t count, Uint128* out) {
+    if (count < kLoopKeys) {
+        LoopFixed(data, width, count, out, kHash128);
+        return;
+    }
     const KeySet set = Fixed(data, width, count);
     PathFor(set).hash128(set, out);
 }
 
 void OSTRAND_CALL CityHash32ManyOffsets32(const char* data, const int32_t* offsets, size_t count,
                                           uint32_t* out) {
+    if (count < kLoopKeys) {
+        LoopOffsets(data, offsets, count, out, kHash32);
+        return;
+    }
     const KeySet set = Offsets(data, offsets, count);
     PathFor(set).hash32(set, out);
 }
 void OSTRAND_CALL CityHash64ManyOffsets32(const char* data, const int32_t* offsets, size_t count,
                                           uint64_t* out) {
+    if (count < kLoopKeys) {
+        LoopOffsets(data, offsets, count, out, kHash64);
+        return;
+    }
     const KeySet set = Offsets(data, offsets, count);
     PathFor(set).hash64(set, out);
 }
 void OSTRAND_CALL CityHash64WithSeedManyOffsets32(const char* data, const int32_t* offsets,
                                                   size_t count, uint64_t seed, uint64_t* out) {
+    if (count < kLoopKeys) {
+        LoopOffsets(data, offsets, count, out, Hash64Seeded{seed});
+        return;
+    }
     const KeySet set = Offsets(data, offsets, count);
     PathFor(set).hash64WithSeed(set, seed, out);
 }
 void OSTRAND_CALL CityHash128ManyOffsets32(const char* data, const int32_t* offsets, size_t count,
                                            Uint128* out) {
+    if (count < kLoopKeys) {
+        LoopOffsets(data, offsets, count, out, kHash128);
+        return;
+    }
     const KeySet set = Offsets(data, offsets, count);
     PathFor(set).hash128(set, out);
 }
 
 void OSTRAND_CALL CityHash32ManyOffsets64(const char* data, const int64_t* offsets, size_t count,
                                           uint32_t* out) {
+    if (count < kLoopKeys) {
+        LoopOffsets(data, offsets, count, out, kHash32);
+        return;
+    }
     const KeySet set = Offsets(data, offsets, count);
     PathFor(set).hash32(set, out);
 }
 void OSTRAND_CALL CityHash64ManyOffsets64(const char* data, const int64_t* offsets, size_t count,
                                           uint64_t* out) {
+    if (count < kLoopKeys) {
+        LoopOffsets(data, offsets, count, out, kHash64);
+        return;
+    }
     const KeySet set = Offsets(data, offsets, count);
     PathFor(set).hash64(set, out);
 }
 void OSTRAND_CALL CityHash64WithSeedManyOffsets64(const char* data, const int64_t* offsets,
                                                   size_t count, uint64_t seed, uint64_t* out) {
+    if (count < kLoopKeys) {
+        LoopOffsets(data, offsets, count, out, Hash64Seeded{seed});
+        return;
+    }
     const KeySet set = Offsets(data, offsets, count);
     PathFor(set).hash64WithSeed(set, seed, out);
 }
 void OSTRAND_CALL CityHash128ManyOffsets64(const char* data, const int64_t* offsets, size_t count,
                                            Uint128* out) {
+    if (count < kLoopKeys) {
+        LoopOffsets(data, offsets, count, out, kHash128);
+        return;
+    }
     const KeySet set = Offsets(data, offsets, count);
     PathFor(set).hash128(set, out);
 }

@@ -16,6 +16,26 @@ namespace ostrand::batch {
 // more than it saves.
 inline constexpr std::size_t kFewKeys = 256;
 
+// result = value, for a result of the single-key functions.  A 128-bit one
+// goes out as two 8-byte stores: copied whole, the compiler joins the two
+// registers it is returned in into one 16-byte store, through the stack
+// (two 8-byte stores and a 16-byte load, which the processor cannot forward
+// from them) or through vector registers, and either measured up to a fifth
+// slower than the plain loop over short keys, by where the loop fell.
+template <class Result>
+[[gnu::always_inline]] inline void Put(Result& result, Result value) {
+    result = value;
+}
+[[gnu::always_inline]] inline void Put(Uint128& result, Uint128 value) {
+    result.low = value.low;
+#if defined(__x86_64__)
+    // (The empty statement reads the low word's store, so that it is done
+    // before the high word's and the two are not joined.)
+    __asm__("" : : "m"(result.low));
+#endif
+    result.high = value.high;
+}
+
 // The scalar path's entry points, which the vector paths take where vectors
 // do not pay: the 32- and 128-bit functions, and 64-bit keys hashed in order.
 void ScalarHash32(const KeySet& keys, std::uint32_t* out);

@@ -377,6 +377,71 @@ TEST(BatchFunctions, PublicEntryPointsAgreeWithSingleCalls) {
     CityHash64ManyOffsets32(nullptr, offsets32, 0, nullptr);
 }
 
+// The public functions at the counts where they change their form (few keys
+// hashed at the entry, the scalar path's keys in order, the path in use), in
+// every shape, over one contiguous buffer of keys of 0 to 80 bytes.
+TEST(BatchFunctions, PublicEntryPointsAgreeAcrossCountsWhereTheirFormChanges) {
+    std::mt19937_64 random(26);
+    constexpr std::size_t kMost = 600;
+    std::vector<std::int64_t> offsets64{0};
+    for (std::size_t i = 0; i < kMost; ++i) {
+        offsets64.push_back(offsets64.back() + static_cast<std::int64_t>(random() % 81));
+    }
+    const std::vector<std::int32_t> offsets32(offsets64.begin(), offsets64.end());
+    const std::string data = RandomBytes(random, static_cast<std::size_t>(offsets64.back()) + 8);
+    std::vector<const char*> keys;
+    std::vector<std::size_t> lengths;
+    for (std::size_t i = 0; i < kMost; ++i) {
+        keys.push_back(data.data() + offsets64[i]);
+        lengths.push_back(static_cast<std::size_t>(offsets64[i + 1] - offsets64[i]));
+    }
+    constexpr std::size_t kWidth = 8;
+    for (const std::size_t count : {1, 2, 15, 16, 17, 255, 256, 257, 600}) {
+        SCOPED_TRACE(count);
+        std::vector<std::uint32_t> h32(count), h32Fixed(count), h32At32(count), h32At64(count);
+        std::vector<std::uint64_t> h64(count), h64Fixed(count), h64At32(count), h64At64(count);
+        std::vector<std::uint64_t> s64(count), s64Fixed(count), s64At32(count), s64At64(count);
+        std::vector<Uint128> h128(count), h128Fixed(count), h128At32(count), h128At64(count);
+        CityHash32Many(keys.data(), lengths.data(), count, h32.data());
+        CityHash32ManyFixed(data.data(), kWidth, count, h32Fixed.data());
+        CityHash32ManyOffsets32(data.data(), offsets32.data(), count, h32At32.data());
+        CityHash32ManyOffsets64(data.data(), offsets64.data(), count, h32At64.data());
+        CityHash64Many(keys.data(), lengths.data(), count, h64.data());
+        CityHash64ManyFixed(data.data(), kWidth, count, h64Fixed.data());
+        CityHash64ManyOffsets32(data.data(), offsets32.data(), count, h64At32.data());
+        CityHash64ManyOffsets64(data.data(), offsets64.data(), count, h64At64.data());
+        CityHash64WithSeedMany(keys.data(), lengths.data(), count, kSeed, s64.data());
+        CityHash64WithSeedManyFixed(data.data(), kWidth, count, kSeed, s64Fixed.data());
+        CityHash64WithSeedManyOffsets32(data.data(), offsets32.data(), count, kSeed,
+                                        s64At32.data());
+        CityHash64WithSeedManyOffsets64(data.data(), offsets64.data(), count, kSeed,
+                                        s64At64.data());
+        CityHash128Many(keys.data(), lengths.data(), count, h128.data());
+        CityHash128ManyFixed(data.data(), kWidth, count, h128Fixed.data());
+        CityHash128ManyOffsets32(data.data(), offsets32.data(), count, h128At32.data());
+        CityHash128ManyOffsets64(data.data(), offsets64.data(), count, h128At64.data());
+        for (std::size_t i = 0; i < count; ++i) {
+            const char* const row = data.data() + i * kWidth;
+            EXPECT_EQ(h32[i], CityHash32(keys[i], lengths[i])) << i;
+            EXPECT_EQ(h32Fixed[i], CityHash32(row, kWidth)) << i;
+            EXPECT_EQ(h32At32[i], h32[i]) << i;
+            EXPECT_EQ(h32At64[i], h32[i]) << i;
+            EXPECT_EQ(h64[i], CityHash64(keys[i], lengths[i])) << i;
+            EXPECT_EQ(h64Fixed[i], CityHash64(row, kWidth)) << i;
+            EXPECT_EQ(h64At32[i], h64[i]) << i;
+            EXPECT_EQ(h64At64[i], h64[i]) << i;
+            EXPECT_EQ(s64[i], CityHash64WithSeed(keys[i], lengths[i], kSeed)) << i;
+            EXPECT_EQ(s64Fixed[i], CityHash64WithSeed(row, kWidth, kSeed)) << i;
+            EXPECT_EQ(s64At32[i], s64[i]) << i;
+            EXPECT_EQ(s64At64[i], s64[i]) << i;
+            EXPECT_TRUE(h128[i] == CityHash128(keys[i], lengths[i])) << i;
+            EXPECT_TRUE(h128Fixed[i] == CityHash128(row, kWidth)) << i;
+            EXPECT_TRUE(h128At32[i] == h128[i]) << i;
+            EXPECT_TRUE(h128At64[i] == h128[i]) << i;
+        }
+    }
+}
+
 // Run with OSTRAND_BATCH_PATH set (see CMakeLists.txt): the path asked for
 // is the one in use where the processor runs it, else a slower one.
 TEST(BatchDispatch, ForcedPathIsTaken) {
