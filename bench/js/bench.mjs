@@ -7,11 +7,12 @@
 // over the rounds.  Prints a JSON record.
 //   node bench/js/bench.mjs --package DIR --native PROGRAM --modules DIR [--rounds N]
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
+
+import { importPackage } from "./import-package.mjs";
 
 const { values: args } = parseArgs({
     options: {
@@ -22,16 +23,6 @@ const { values: args } = parseArgs({
     },
 });
 const rounds = Number(args.rounds);
-
-// The package's ES module entry, as its package.json names it.
-async function importPackage(dir) {
-    const manifest = JSON.parse(readFileSync(path.join(dir, "package.json"), "utf8"));
-    let entry = manifest.exports?.["."] ?? manifest.exports ?? manifest.module ?? manifest.main;
-    while (typeof entry === "object" && entry !== null) {
-        entry = entry.import ?? entry.default;
-    }
-    return import(pathToFileURL(path.join(dir, entry)).href);
-}
 
 const ostrand = await importPackage(path.resolve(args.package));
 const requirePeer = createRequire(path.resolve(args.modules, "package.json"));

@@ -7,10 +7,10 @@
 // buffer.  Batch and loop take turns, one pass each per round, and each
 // figure is the median over the rounds.  Prints a JSON record.
 //   node bench/js/many-bench.mjs --package DIR [--rounds N] [--counts 1,10,...]
-import { readFileSync } from "node:fs";
 import path from "node:path";
-import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
+
+import { importPackage } from "./import-package.mjs";
 
 const { values: args } = parseArgs({
     options: {
@@ -24,14 +24,6 @@ const { values: args } = parseArgs({
 const rounds = Number(args.rounds);
 const counts = args.counts.split(",").map(Number);
 
-async function importPackage(dir) {
-    const manifest = JSON.parse(readFileSync(path.join(dir, "package.json"), "utf8"));
-    let entry = manifest.exports?.["."] ?? manifest.exports ?? manifest.module ?? manifest.main;
-    while (typeof entry === "object" && entry !== null) {
-        entry = entry.import ?? entry.default;
-    }
-    return import(pathToFileURL(path.join(dir, entry)).href);
-}
 const ostrand = await importPackage(path.resolve(args.package));
 
 // A fixed generator, so that every run hashes the same keys.
