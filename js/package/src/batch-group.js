@@ -72,7 +72,9 @@ export function createBatchGroup(m, single, wasm) {
         if (size <= ON_HEAP_MOST || size > POOLED_MOST) {
             return bits === 32 ? new Uint32Array(items) : new BigUint64Array(items);
         }
-        if (poolUsed + size > POOL_SIZE) {
+        // A caller who transferred a result's buffer (to a Worker, say)
+        // detached the pool with it: the next results take a new one.
+        if (poolUsed + size > POOL_SIZE || pool.byteLength === 0) {
             pool = new ArrayBuffer(POOL_SIZE);
             poolUsed = 0;
         }

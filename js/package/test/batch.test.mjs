@@ -119,6 +119,23 @@ test("every count from 0 to 300, every result kept", () => {
     }
 });
 
+// A result of up to 1 KiB shares its buffer with others; a caller who
+// transfers that buffer instead of a copy detaches them all, and the calls
+// after it must still give results of their own.
+test("calls after a result's shared buffer was transferred", () => {
+    const set = keySet(Array.from({ length: 20 }, () => random.below(40)));
+    for (const [name, one, seeded] of FUNCTIONS) {
+        const s = extra(seeded);
+        const first = esm[`${name}Many`](set.keys, ...s);
+        const moved = structuredClone(first, { transfer: [first.buffer] });
+        assert.deepEqual(asBigInts(moved), expected(one, set.keys), `${name}Many, the transferred result`);
+        for (let call = 0; call < 3; call++) {
+            assert.deepEqual(asBigInts(esm[`${name}Many`](set.keys, ...s)), expected(one, set.keys),
+                             `${name}Many, call ${call} after the transfer`);
+        }
+    }
+});
+
 // A few keys of every kind, each on either side of the length up to which
 // a few keys are hashed one by one, as the one-key functions hash them.
 test("a few keys of every kind and length", () => {
