@@ -139,19 +139,9 @@ const Table& Current() {
 
 namespace {
 
+using ostrand::batch::Current;
 using ostrand::batch::KeySet;
 using ostrand::batch::Shape;
-using ostrand::batch::Table;
-
-// The path for these keys: few of them in any shape but rows of one width go
-// straight to the scalar path's loop of single calls, which every path would
-// hand them to, without the look-up of the path in use.
-const Table& PathFor(const KeySet& set) {
-    if (set.count < ostrand::batch::kFewKeys && set.shape != Shape::Fixed) {
-        return ostrand::batch::kScalarTable;
-    }
-    return ostrand::batch::Current();
-}
 
 KeySet Pointers(const char* const* keys, const size_t* lengths, size_t count) {
     KeySet set{};
@@ -237,7 +227,7 @@ void OSTRAND_CALL CityHash32Many(const char* const* keys, const size_t* lengths,
         return;
     }
     const KeySet set = Pointers(keys, lengths, count);
-    PathFor(set).hash32(set, out);
+    Current().hash32(set, out);
 }
 void OSTRAND_CALL CityHash64Many(const char* const* keys, const size_t* lengths, size_t count,
                                  uint64_t* out) {
@@ -246,7 +236,7 @@ void OSTRAND_CALL CityHash64Many(const char* const* keys, const size_t* lengths,
         return;
     }
     const KeySet set = Pointers(keys, lengths, count);
-    PathFor(set).hash64(set, out);
+    Current().hash64(set, out);
 }
 void OSTRAND_CALL CityHash64WithSeedMany(const char* const* keys, const size_t* lengths,
                                          size_t count, uint64_t seed, uint64_t* out) {
@@ -255,7 +245,7 @@ void OSTRAND_CALL CityHash64WithSeedMany(const char* const* keys, const size_t* 
         return;
     }
     const KeySet set = Pointers(keys, lengths, count);
-    PathFor(set).hash64WithSeed(set, seed, out);
+    Current().hash64WithSeed(set, seed, out);
 }
 void OSTRAND_CALL CityHash128Many(const char* const* keys, const size_t* lengths, size_t count,
                                   Uint128* out) {
@@ -264,7 +254,7 @@ void OSTRAND_CALL CityHash128Many(const char* const* keys, const size_t* lengths
         return;
     }
     const KeySet set = Pointers(keys, lengths, count);
-    PathFor(set).hash128(set, out);
+    Current().hash128(set, out);
 }
 
 void OSTRAND_CALL CityHash32ManyFixed(const char* data, size_t width, size_t count, uint32_t* out) {
@@ -273,7 +263,7 @@ void OSTRAND_CALL CityHash32ManyFixed(const char* data, size_t width, size_t cou
         return;
     }
     const KeySet set = Fixed(data, width, count);
-    PathFor(set).hash32(set, out);
+    Current().hash32(set, out);
 }
 void OSTRAND_CALL CityHash64ManyFixed(const char* data, size_t width, size_t count, uint64_t* out) {
     if (count < kLoopKeys) {
@@ -281,7 +271,7 @@ void OSTRAND_CALL CityHash64ManyFixed(const char* data, size_t width, size_t cou
         return;
     }
     const KeySet set = Fixed(data, width, count);
-    PathFor(set).hash64(set, out);
+    Current().hash64(set, out);
 }
 void OSTRAND_CALL CityHash64WithSeedManyFixed(const char* data, size_t width, size_t count,
                                               uint64_t seed, uint64_t* out) {
@@ -290,7 +280,7 @@ void OSTRAND_CALL CityHash64WithSeedManyFixed(const char* data, size_t width, si
         return;
     }
     const KeySet set = Fixed(data, width, count);
-    PathFor(set).hash64WithSeed(set, seed, out);
+    Current().hash64WithSeed(set, seed, out);
 }
 void OSTRAND_CALL CityHash128ManyFixed(const char* data, size_t width, size_t count, Uint128* out) {
     if (count < kLoopKeys) {
@@ -298,7 +288,7 @@ void OSTRAND_CALL CityHash128ManyFixed(const char* data, size_t width, size_t co
         return;
     }
     const KeySet set = Fixed(data, width, count);
-    PathFor(set).hash128(set, out);
+    Current().hash128(set, out);
 }
 
 void OSTRAND_CALL CityHash32ManyOffsets32(const char* data, const int32_t* offsets, size_t count,
@@ -308,7 +298,7 @@ void OSTRAND_CALL CityHash32ManyOffsets32(const char* data, const int32_t* offse
         return;
     }
     const KeySet set = Offsets(data, offsets, count);
-    PathFor(set).hash32(set, out);
+    Current().hash32(set, out);
 }
 void OSTRAND_CALL CityHash64ManyOffsets32(const char* data, const int32_t* offsets, size_t count,
                                           uint64_t* out) {
@@ -317,7 +307,7 @@ void OSTRAND_CALL CityHash64ManyOffsets32(const char* data, const int32_t* offse
         return;
     }
     const KeySet set = Offsets(data, offsets, count);
-    PathFor(set).hash64(set, out);
+    Current().hash64(set, out);
 }
 void OSTRAND_CALL CityHash64WithSeedManyOffsets32(const char* data, const int32_t* offsets,
                                                   size_t count, uint64_t seed, uint64_t* out) {
@@ -326,7 +316,7 @@ void OSTRAND_CALL CityHash64WithSeedManyOffsets32(const char* data, const int32_
         return;
     }
     const KeySet set = Offsets(data, offsets, count);
-    PathFor(set).hash64WithSeed(set, seed, out);
+    Current().hash64WithSeed(set, seed, out);
 }
 void OSTRAND_CALL CityHash128ManyOffsets32(const char* data, const int32_t* offsets, size_t count,
                                            Uint128* out) {
@@ -335,7 +325,7 @@ void OSTRAND_CALL CityHash128ManyOffsets32(const char* data, const int32_t* offs
         return;
     }
     const KeySet set = Offsets(data, offsets, count);
-    PathFor(set).hash128(set, out);
+    Current().hash128(set, out);
 }
 
 void OSTRAND_CALL CityHash32ManyOffsets64(const char* data, const int64_t* offsets, size_t count,
@@ -345,7 +335,7 @@ void OSTRAND_CALL CityHash32ManyOffsets64(const char* data, const int64_t* offse
         return;
     }
     const KeySet set = Offsets(data, offsets, count);
-    PathFor(set).hash32(set, out);
+    Current().hash32(set, out);
 }
 void OSTRAND_CALL CityHash64ManyOffsets64(const char* data, const int64_t* offsets, size_t count,
                                           uint64_t* out) {
@@ -354,7 +344,7 @@ void OSTRAND_CALL CityHash64ManyOffsets64(const char* data, const int64_t* offse
         return;
     }
     const KeySet set = Offsets(data, offsets, count);
-    PathFor(set).hash64(set, out);
+    Current().hash64(set, out);
 }
 void OSTRAND_CALL CityHash64WithSeedManyOffsets64(const char* data, const int64_t* offsets,
                                                   size_t count, uint64_t seed, uint64_t* out) {
@@ -363,7 +353,7 @@ void OSTRAND_CALL CityHash64WithSeedManyOffsets64(const char* data, const int64_
         return;
     }
     const KeySet set = Offsets(data, offsets, count);
-    PathFor(set).hash64WithSeed(set, seed, out);
+    Current().hash64WithSeed(set, seed, out);
 }
 void OSTRAND_CALL CityHash128ManyOffsets64(const char* data, const int64_t* offsets, size_t count,
                                            Uint128* out) {
@@ -372,11 +362,11 @@ void OSTRAND_CALL CityHash128ManyOffsets64(const char* data, const int64_t* offs
         return;
     }
     const KeySet set = Offsets(data, offsets, count);
-    PathFor(set).hash128(set, out);
+    Current().hash128(set, out);
 }
 
 const char* OSTRAND_CALL CityHashManyPath(void) {
-    return ostrand::batch::Current().name;
+    return Current().name;
 }
 
 } // extern "C"

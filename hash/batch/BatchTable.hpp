@@ -11,10 +11,15 @@
 
 namespace ostrand::batch {
 
-// Below this many keys in any shape but rows of one width, every path hashes
-// them in order through the single-key function: sorting them by path costs
-// more than it saves.
+// Below this many keys, sorting them by path costs more than it saves.
 inline constexpr std::size_t kFewKeys = 256;
+
+// Whether every path hashes these keys in order, as the scalar path does at
+// its entry: few keys in any shape but rows of one width (which the kernels
+// hash without sorting anyway).
+inline bool HashedInOrder(const KeySet& set) {
+    return set.count < kFewKeys && set.shape != Shape::Fixed;
+}
 
 // result = value, for a result of the single-key functions.  A 128-bit one
 // goes out as two 8-byte stores: copied whole, the compiler joins the two
